@@ -1,0 +1,170 @@
+#pragma once
+
+#include "Preferences.h"
+#include "TimedCallback.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <unordered_set>
+
+class GUIAssets;
+
+/**
+    The audio processor that the host creates: Spoolwick's centre.
+
+    It owns the tape engine, the session's state and its undo history, and hands the windows what
+    they need through its getters and listener interfaces. Construction and destruction happen on the
+    message thread; prepareToPlay and releaseResources on the host's activation thread; processBlock
+    on the host's audio thread.
+*/
+class ReelhouseAudioProcessor : public juce::AudioProcessor,
+                                public Preferences::Listener,
+                                private juce::AsyncUpdater
+{
+public:
+    /** The processor's notifications to editor components; every callback is empty by default and
+        comes on the message thread unless its line says otherwise. */
+    class UIListener
+    {
+    public:
+        virtual ~UIListener() = default;
+
+        /** The shown view, the overlay or the MIDI-learn mode changed. */
+        virtual void viewStateChanged() {}
+        /** The state's "Artwork" location changed. */
+        virtual void cassetteArtworkChanged() {}
+        /** A track's recording pass began, its take was installed, or "Record Audio" was committed. */
+        virtual void trackRecordingStateChanged() {}
+        /** The host changed the number of buses or the bus layout. */
+        virtual void audioIOConfigurationChanged() {}
+        /** Input monitoring was switched. */
+        virtual void inputMonitoringChanged() {}
+        /** A track's record arm changed through the processor. */
+        virtual void recordEnabledChanged() {}
+        /** The pack registry published a new snapshot. */
+        virtual void crateKitsChanged() {}
+        /** The on-screen keyboard was shown or hidden. */
+        virtual void virtualKeyboardVisibilityChanged() {}
+        /** A user's patch load refused a newer state format (the refused version). */
+        virtual void unsupportedPatchVersionEncountered (int formatVersion) {}
+        /** A newer-format host state is now kept unchanged, or no longer. */
+        virtual void unsupportedPluginStateChanged() {}
+        /** The tape length in effect changed after a recording pass. */
+        virtual void effectiveTapeLengthChanged() {}
+        /** The state property "tapeLengthMode" changed. */
+        virtual void tapeLengthModeChanged() {}
+    };
+
+    /** Told around patch loads; the tape editor is its only implementer. Message thread. */
+    class PatchLoadingListener
+    {
+    public:
+        virtual ~PatchLoadingListener() = default;
+
+        /** Before the session is replaced by a patch. */
+        virtual void patchLoadingStarted() {}
+        /** After the session was replaced, and whenever the patch name or location changes. */
+        virtual void patchLoadingFinished() {}
+        /** A user sample load into an empty linear-tape session set the tape length. */
+        virtual void tapeLengthFittedToSample() {}
+    };
+
+    ReelhouseAudioProcessor();
+    ~ReelhouseAudioProcessor() override;
+
+    // juce::AudioProcessor ---------------------------------------------------------------------
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void numBusesChanged() override;
+    void processorLayoutsChanged() override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    // Preferences::Listener --------------------------------------------------------------------
+    void preferencesChanged (Preferences& preferences) override;
+
+    // Getters for the windows (message thread) -------------------------------------------------
+
+    /** The session's undo history. */
+    juce::UndoManager& getUndoManager() { return undoManager; }
+
+    /** The process-wide preferences this instance shares. */
+    Preferences& getPreferences() { return *preferences; }
+
+    /** Folder of the last file-based sample load. */
+    juce::File getLastSampleFolder() const { return lastSampleFolder; }
+
+    /** Folder of the last cassette opened or saved. */
+    juce::File getLastCassetteFolder() const { return lastCassetteFolder; }
+
+    /** Folder of the last custom cassette artwork, and its setter. */
+    juce::File getLastArtworkFolder() const { return lastArtworkFolder; }
+    void setLastArtworkFolder (const juce::File& folder) { lastArtworkFolder = folder; }
+
+    // Editor notifications ---------------------------------------------------------------------
+
+    /** Adds or removes a UI listener; adding twice or removing an absent one changes nothing. */
+    void addUIListener (UIListener* listener);
+    void removeUIListener (UIListener* listener);
+
+    /** Adds or removes a patch-loading listener, with the same rules. */
+    void addPatchLoadingListener (PatchLoadingListener* listener);
+    void removePatchLoadingListener (PatchLoadingListener* listener);
+
+    // Start-up ---------------------------------------------------------------------------------
+
+    /** True once prepareToPlay has run; never false again. Any thread. */
+    bool isPrepared() const noexcept { return prepared.load(); }
+
+    /** True while the one-shot timer that clears the undo history after the first-start patch runs. */
+    bool isUndoClearPending() const { return undoClearTimer.isTimerRunning(); }
+
+    /** The delay after the first-start patch until the undo history is cleared. */
+    static constexpr int undoClearDelayMs = 150;
+
+private:
+    static BusesProperties createBuses();
+    void handleAsyncUpdate() override;
+    void startUndoClearTimer();
+    void callUIListeners (void (UIListener::*callback)());
+
+    //==============================================================================================
+    // Members in construction order; destruction runs the other way (see the destructor for the
+    // threads that must stop before shared objects go).
+    juce::UndoManager undoManager { 30000, 30 };
+
+    juce::File lastSampleFolder, lastCassetteFolder, lastArtworkFolder;
+
+    float sampleRate = 44100.0f;
+
+    std::atomic<bool> stateWasSet { false };
+    std::atomic<bool> prepared { false };
+    std::atomic<bool> registryChanged { false };
+
+    juce::CriticalSection stateLock;
+    TimedCallback undoClearTimer;
+
+    std::shared_ptr<Preferences> preferences;
+    std::shared_ptr<GUIAssets> guiAssets;
+
+    std::unordered_set<PatchLoadingListener*> patchLoadingListeners;
+    std::unordered_set<UIListener*> uiListeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReelhouseAudioProcessor)
+};

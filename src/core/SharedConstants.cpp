@@ -1,0 +1,7 @@
+#include "SharedConstants.h"
+#include "platform/PlatformPaths.h"
+
+juce::String SharedConstants::systemPresetFolderPath()
+{
+    return PlatformPaths::getFactoryContentFolder().getFullPathName();
+}

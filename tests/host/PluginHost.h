@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <memory>
+
+/** Loads the built Spoolwick.vst3 through JUCE's VST3 hosting, as a host would. Message thread. */
+namespace PluginHost
+{
+    /** The path of the built bundle. */
+    juce::File getPluginBundle();
+
+    /** The bundle's description as a host's plug-in scan reports it; fails the test when missing. */
+    juce::PluginDescription describePlugin();
+
+    /** A new instance of the plug-in, or null with the error in errorMessage. */
+    std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize,
+                                                               juce::String& errorMessage);
+}

@@ -1,0 +1,117 @@
+#include "PluginHost.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+
+    class HostedPluginTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            juce::String error;
+            plugin = PluginHost::createInstance (sampleRate, blockSize, error);
+            ASSERT_NE (plugin, nullptr) << error;
+        }
+
+        void TearDown() override
+        {
+            if (plugin != nullptr)
+                plugin->releaseResources();
+            plugin.reset();
+        }
+
+        juce::AudioProcessor::BusesLayout defaultLayout() const
+        {
+            juce::AudioProcessor::BusesLayout layout;
+            for (int i = 0; i < 4; ++i) layout.inputBuses.add (juce::AudioChannelSet::disabled());
+            for (int i = 0; i < 7; ++i) layout.outputBuses.add (juce::AudioChannelSet::stereo());
+            return layout;
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
+}
+
+TEST (Host, ScanFindsTheInstrument)
+{
+    const auto description = PluginHost::describePlugin();
+
+    EXPECT_EQ (description.name, "Spoolwick");
+    EXPECT_EQ (description.manufacturerName, "Tin Heron");
+    EXPECT_EQ (description.version, "2.0.0");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (description.category, "Instrument|Synth");
+}
+
+TEST_F (HostedPluginTest, HasTheBusesAndMidiInput)
+{
+    EXPECT_TRUE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+
+    ASSERT_EQ (plugin->getBusCount (true), 4);
+    ASSERT_EQ (plugin->getBusCount (false), 7);
+    for (int i = 0; i < 4; ++i)
+    {
+        auto* bus = plugin->getBus (true, i);
+        EXPECT_EQ (bus->getName(), "Input Channel " + juce::String (i + 1));
+        EXPECT_FALSE (bus->isEnabled());
+        EXPECT_EQ (bus->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    }
+
+    const char* outputs[] = { "Main Out", "Track 1 Out", "Track 2 Out", "Track 3 Out", "Track 4 Out", "Delay Out", "Reverb Out" };
+    for (int i = 0; i < 7; ++i)
+    {
+        auto* bus = plugin->getBus (false, i);
+        EXPECT_EQ (bus->getName(), outputs[i]);
+        EXPECT_TRUE (bus->isEnabled());
+        EXPECT_EQ (bus->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    }
+}
+
+TEST_F (HostedPluginTest, LayoutRulesHold)
+{
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (defaultLayout()));
+
+    auto allInputs = defaultLayout();
+    for (auto& set : allInputs.inputBuses) set = juce::AudioChannelSet::stereo();
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (allInputs));
+
+    auto monoInput = allInputs;
+    monoInput.inputBuses.getReference (2) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoInput));
+
+    auto monoMain = defaultLayout();
+    monoMain.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoMain));
+
+    auto surroundTrack = defaultLayout();
+    surroundTrack.outputBuses.getReference (2) = juce::AudioChannelSet::create5point1();
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (surroundTrack));
+
+    // Switching buses on and off is the host's right in VST3 (the wrapper accepts any set of active
+    // buses), so the rule that the main output stays on is checked on the processor itself.
+    auto trackOff = defaultLayout();
+    trackOff.outputBuses.getReference (4) = juce::AudioChannelSet::disabled();
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (trackOff));
+}
+
+TEST_F (HostedPluginTest, ProcessesABlock)
+{
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> buffer (juce::jmax (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels()), blockSize);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+
+    plugin->processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getNumChannels(), 14);
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+}
