@@ -3,6 +3,7 @@
 #include "Preferences.h"
 #include "TimedCallback.h"
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -19,7 +20,10 @@ class GUIAssets;
     on the host's audio thread.
 */
 class ReelhouseAudioProcessor : public juce::AudioProcessor,
+                                public juce::AudioProcessorValueTreeState::Listener,
+                                public juce::AudioProcessorParameter::Listener,
                                 public Preferences::Listener,
+                                public juce::ValueTree::Listener,
                                 private juce::AsyncUpdater
 {
 public:
@@ -99,6 +103,38 @@ public:
     // Preferences::Listener --------------------------------------------------------------------
     void preferencesChanged (Preferences& preferences) override;
 
+    // Parameter callbacks: the thread that changed the parameter ------------------------------
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // Parameters (message thread) --------------------------------------------------------------
+
+    /** The parameter state: the 97 saved parameters and the session state tree. */
+    juce::AudioProcessorValueTreeState& getParameterState() { return parameterState; }
+
+    /** The IDs of the parameters that patches and cassettes leave out (record inputs, routing). */
+    const std::unordered_set<juce::String>& getNonPatchParameterIDs() const { return nonPatchParameterIDs; }
+
+    /** The kept direct parameters; null outside their ranges. */
+    juce::RangedAudioParameter* getReturnToZeroParameter() const { return returnToZeroParameter; }
+    juce::RangedAudioParameter* getGoToLocatorParameter (int index) const;      ///< index 0 to 2
+    juce::RangedAudioParameter* getRecordEnabledParameter (int track) const;    ///< track 1 to 4
+    juce::RangedAudioParameter* getFastForwardParameter() const { return fastForwardParameter; }
+    juce::RangedAudioParameter* getRewindParameter() const { return rewindParameter; }
+    juce::RangedAudioParameter* getAutoFadeParameter (int track) const;         ///< track 1 to 4
+
+    /** The name of logical output 0 to 6: "Main Output", "Track 1" to "Track 4", "Delay", "Reverb". */
+    static juce::String getLogicalOutputName (int output);
+
+    /** Opens the undo transaction of one user edit. Pending parameter changes are first written
+        into the state tree, so they stay with the edit that made them and the new transaction holds
+        exactly this edit. Message thread. */
+    void beginUndoableEdit (const juce::String& transactionName);
+
+    /** beginUndoableEdit with "Change " and the parameter's name, for an edit of one parameter. */
+    void beginParameterEdit (const juce::String& parameterID);
+
     // Getters for the windows (message thread) -------------------------------------------------
 
     /** The session's undo history. */
@@ -140,6 +176,8 @@ public:
 
 private:
     static BusesProperties createBuses();
+    void createParameters();
+    void createTracksTree();
     void handleAsyncUpdate() override;
     void startUndoClearTimer();
     void callUIListeners (void (UIListener::*callback)());
@@ -148,6 +186,8 @@ private:
     // Members in construction order; destruction runs the other way (see the destructor for the
     // threads that must stop before shared objects go).
     juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState parameterState { *this, &undoManager };
+    std::unordered_set<juce::String> nonPatchParameterIDs;
 
     juce::File lastSampleFolder, lastCassetteFolder, lastArtworkFolder;
 
@@ -159,6 +199,14 @@ private:
 
     juce::CriticalSection stateLock;
     TimedCallback undoClearTimer;
+
+    // Kept parameter objects, filled by createParameters.
+    juce::RangedAudioParameter* returnToZeroParameter = nullptr;
+    juce::RangedAudioParameter* fastForwardParameter = nullptr;
+    juce::RangedAudioParameter* rewindParameter = nullptr;
+    std::array<juce::RangedAudioParameter*, 3> goToLocatorParameters {};
+    std::array<juce::RangedAudioParameter*, 4> recordEnabledParameters {};
+    std::array<juce::RangedAudioParameter*, 4> autoFadeParameters {};
 
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<GUIAssets> guiAssets;

@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "support/ParameterTable.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -114,4 +115,41 @@ TEST_F (HostedPluginTest, ProcessesABlock)
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < blockSize; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+}
+
+TEST_F (HostedPluginTest, ShowsEveryParameterWithItsNameDefaultAndText)
+{
+    const auto rows = ParameterTable::expected();
+    const auto& parameters = plugin->getParameters();
+    ASSERT_GE (parameters.size(), (int) rows.size());
+
+    // Past our own parameters a VST3 host sees only what the framework adds for every plug-in: the
+    // bypass switch and the hidden parameters that carry MIDI controllers and pitch bend.
+    for (int i = (int) rows.size(); i < parameters.size(); ++i)
+    {
+        const auto name = parameters[i]->getName (64);
+        EXPECT_TRUE (name.startsWith ("MIDI CC ") || name == "Bypass") << name;
+        EXPECT_TRUE (name == "Bypass" || ! parameters[i]->isAutomatable()) << name;
+    }
+
+    for (int i = 0; i < (int) rows.size(); ++i)
+    {
+        const auto& row = rows[(size_t) i];
+        auto* parameter = parameters[i];
+        SCOPED_TRACE (row.id.toStdString());
+
+        EXPECT_EQ (parameter->getName (256), row.name);
+        EXPECT_NEAR (parameter->getDefaultValue(), (row.defaultValue - row.start) / (row.end - row.start), 1.0e-5f);
+        EXPECT_EQ (parameter->isAutomatable(), row.automatable);
+        if (row.step > 0.0f)
+            EXPECT_EQ (parameter->getNumSteps(), (int) std::round ((row.end - row.start) / row.step) + 1);
+    }
+
+    // Texts travel through the host both ways.
+    auto* level = parameters[21];
+    EXPECT_EQ (level->getText (1.0f, 64), "+6.00 dB");
+    auto* tapeSpeed = parameters[0];
+    EXPECT_NEAR (tapeSpeed->getValueForText ("150%"), 0.8535534f, 1.0e-5f);
+    auto* synced = parameters[85];
+    EXPECT_EQ (synced->getText (2.0f / 9.0f, 64), "1/8T");
 }
