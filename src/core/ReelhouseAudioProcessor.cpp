@@ -12,7 +12,6 @@ namespace
     constexpr int numOutputBuses = 7;
     constexpr int numTracks = 4;
     constexpr int numLocators = 3;
-    constexpr int numLogicalOutputs = 7;
     constexpr int stateFormatVersion = 2;
 
     const juce::Identifier stateType { "Reelhouse" };
@@ -397,6 +396,10 @@ void ReelhouseAudioProcessor::createParameters()
 
         if (ParamIDs::hasPrefix (spec.id, ParamIDs::autoFader))
             autoFadeParameters[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameter;
+        else if (ParamIDs::hasPrefix (spec.id, ParamIDs::recInput))
+            recordInputValues[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameterState.getRawParameterValue (spec.id);
+        else if (ParamIDs::hasPrefix (spec.id, ParamIDs::recInputMode))
+            recordInputModeValues[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameterState.getRawParameterValue (spec.id);
     }
 
     // The initial session: no patch, a linear tape, four empty clips and the first tape artwork.
@@ -415,6 +418,7 @@ void ReelhouseAudioProcessor::createParameters()
     artwork.setProperty ("location", "preset://1", nullptr);
     parameterState.state.appendChild (artwork, nullptr);
 
+    updateOutputAssignment();
     parameterState.state.addListener (this);
     undoManager.clearUndoHistory();
 }
@@ -484,6 +488,267 @@ void ReelhouseAudioProcessor::beginParameterEdit (const juce::String& parameterI
 }
 
 //==================================================================================================
-void ReelhouseAudioProcessor::parameterChanged (const juce::String&, float) {}
+void ReelhouseAudioProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    if (parameterID.startsWith (ParamIDs::outputBus) || parameterID.startsWith (ParamIDs::outputMode))
+    {
+        updateOutputAssignment();
+        return;
+    }
+}
+
+void ReelhouseAudioProcessor::updateAnyTrackArmed()
+{
+}
 void ReelhouseAudioProcessor::parameterValueChanged (int, float) {}
 void ReelhouseAudioProcessor::parameterGestureChanged (int, bool) {}
+
+//==================================================================================================
+float ReelhouseAudioProcessor::getParameterValue (const juce::String& parameterID, float fallback) const
+{
+    if (const auto* value = parameterState.getRawParameterValue (parameterID))
+        return value->load();
+    return fallback;
+}
+
+juce::RangedAudioParameter* ReelhouseAudioProcessor::getOutputBusParameter (int output) const
+{
+    return juce::isPositiveAndBelow (output, numLogicalOutputs)
+               ? parameterState.getParameter (ParamIDs::numbered (ParamIDs::outputBus, output + 1)) : nullptr;
+}
+
+juce::RangedAudioParameter* ReelhouseAudioProcessor::getOutputModeParameter (int output) const
+{
+    return juce::isPositiveAndBelow (output, numLogicalOutputs)
+               ? parameterState.getParameter (ParamIDs::numbered (ParamIDs::outputMode, output + 1)) : nullptr;
+}
+
+juce::uint64 ReelhouseAudioProcessor::getOutputAssignment (int output) const
+{
+    return juce::isPositiveAndBelow (output, numLogicalOutputs) ? outputAssignments[(size_t) output].load() : 0;
+}
+
+juce::String ReelhouseAudioProcessor::getOutputAssignmentText (int output) const
+{
+    if (! juce::isPositiveAndBelow (output, numLogicalOutputs))
+        return "None";
+
+    const auto assignment = OutputAssignment::unpack (getOutputAssignment (output));
+    const auto bus = "Output " + juce::String (assignment.index + 1);
+
+    switch (assignment.type)
+    {
+        case OutputAssignment::none:         return "None";
+        case OutputAssignment::stereoPair:   return bus + " L/R";
+        case OutputAssignment::leftChannel:  return bus + " Left";
+        case OutputAssignment::rightChannel: return bus + " Right";
+        default:                             return {};
+    }
+}
+
+void ReelhouseAudioProcessor::storeOutputAssignmentsAsDefaults()
+{
+    for (int output = 0; output < numLogicalOutputs; ++output)
+    {
+        const auto assignment = OutputAssignment::unpack (getOutputAssignment (output));
+        preferences->setDefaultOutputAssignment (output, assignment.index + 1, assignment.type);
+    }
+}
+
+namespace
+{
+    bool isStereoBusAvailable (const juce::AudioProcessor& processor, bool isInput, int index)
+    {
+        if (! juce::isPositiveAndBelow (index, processor.getBusCount (isInput)))
+            return false;
+
+        const auto* bus = processor.getBus (isInput, index);
+        return bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() == 2;
+    }
+}
+
+bool ReelhouseAudioProcessor::isOutputBusAvailable (int busIndex) const
+{
+    return busIndex < numOutputBuses && isStereoBusAvailable (*this, false, busIndex);
+}
+
+bool ReelhouseAudioProcessor::isInputBusAvailable (int busNumber) const
+{
+    return busNumber >= 1 && busNumber <= numInputBuses && isStereoBusAvailable (*this, true, busNumber - 1);
+}
+
+juce::RangedAudioParameter* ReelhouseAudioProcessor::getRecordInputParameter (int track) const
+{
+    return parameterState.getParameter (ParamIDs::numbered (ParamIDs::recInput, track));
+}
+
+juce::RangedAudioParameter* ReelhouseAudioProcessor::getRecordInputModeParameter (int track) const
+{
+    return parameterState.getParameter (ParamIDs::numbered (ParamIDs::recInputMode, track));
+}
+
+int ReelhouseAudioProcessor::getRecordInputBus (int track) const
+{
+    // The audio loop asks every step, so the values come from pointers kept at creation rather
+    // than from a lookup by ID text.
+    if (track < 1 || track > numTracks || recordInputValues[(size_t) track - 1] == nullptr)
+        return 0;
+    return (int) recordInputValues[(size_t) track - 1]->load() - 1;
+}
+
+int ReelhouseAudioProcessor::getRecordInputMode (int track) const
+{
+    if (track < 1 || track > numTracks || recordInputModeValues[(size_t) track - 1] == nullptr)
+        return 0;
+    return juce::jlimit (0, 2, (int) recordInputModeValues[(size_t) track - 1]->load());
+}
+
+bool ReelhouseAudioProcessor::isRecordEnabled (int track) const
+{
+    const auto* parameter = getRecordEnabledParameter (track);
+    return parameter != nullptr && parameter->getValue() >= 0.5f;
+}
+
+void ReelhouseAudioProcessor::setRecordEnabled (int track, bool shouldBeEnabled)
+{
+    auto* parameter = getRecordEnabledParameter (track);
+    if (parameter == nullptr || (parameter->getValue() >= 0.5f) == shouldBeEnabled)
+        return;
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (shouldBeEnabled ? 1.0f : 0.0f);
+    parameter->endChangeGesture();
+
+    callUIListeners (&UIListener::recordEnabledChanged);
+    updateAnyTrackArmed();
+}
+
+void ReelhouseAudioProcessor::toggleRecordEnabled (int track)
+{
+    setRecordEnabled (track, ! isRecordEnabled (track));
+}
+
+void ReelhouseAudioProcessor::updateOutputAssignment()
+{
+    for (int output = 0; output < numLogicalOutputs; ++output)
+    {
+        const auto* bus = parameterState.getRawParameterValue (ParamIDs::numbered (ParamIDs::outputBus, output + 1));
+        const auto* mode = parameterState.getRawParameterValue (ParamIDs::numbered (ParamIDs::outputMode, output + 1));
+
+        OutputAssignment assignment;
+        if (bus != nullptr && mode != nullptr)
+        {
+            const auto busNumber = juce::jmin (numOutputBuses, (int) bus->load());
+            assignment.index = busNumber <= 0 ? 0 : busNumber - 1;
+            assignment.type = juce::jmax (0, juce::jmin (3, (int) mode->load()));
+        }
+
+        outputAssignments[(size_t) output].store (assignment.pack());
+    }
+}
+
+void ReelhouseAudioProcessor::routeLogicalOutput (juce::AudioBuffer<float>& destination, int output,
+                                                  const juce::AudioBuffer<float>& source, int numSamples) const
+{
+    if (! juce::isPositiveAndBelow (output, numLogicalOutputs))
+        return;
+
+    const auto assignment = OutputAssignment::unpack (outputAssignments[(size_t) output].load());
+    if (assignment.type == OutputAssignment::none || assignment.index >= numOutputBuses
+        || assignment.index >= getBusCount (false))
+        return;
+
+    const auto* bus = getBus (false, assignment.index);
+    const auto channels = bus != nullptr ? bus->getNumberOfChannels() : 0;
+    if (channels == 0 || source.getNumChannels() == 0)
+        return;
+
+    const auto first = getChannelIndexInProcessBlockBuffer (false, assignment.index, 0);
+    if (first + channels > destination.getNumChannels())
+        return;
+
+    const auto left = source.getReadPointer (0);
+    const auto right = source.getReadPointer (juce::jmin (1, source.getNumChannels() - 1));
+
+    switch (assignment.type)
+    {
+        case OutputAssignment::stereoPair:
+            if (channels >= 2 && ! source.hasBeenCleared())
+            {
+                destination.addFrom (first, 0, left, numSamples);
+                destination.addFrom (first + 1, 0, right, numSamples);
+            }
+            break;
+
+        case OutputAssignment::leftChannel:
+        case OutputAssignment::rightChannel:
+        {
+            const auto target = assignment.type == OutputAssignment::leftChannel ? 0 : 1;
+            if (target >= channels || source.hasBeenCleared())
+                break;
+
+            destination.addFrom (first + target, 0, left, numSamples, 0.5f);
+            destination.addFrom (first + target, 0, right, numSamples, 0.5f);
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+void ReelhouseAudioProcessor::copyRecordInput (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& hostBuffer,
+                                               int inputBus, int inputMode, int startSample, int numSamples) const
+{
+    if (! destination.hasBeenCleared())
+    {
+        destination.clear (0, startSample, numSamples);
+        destination.clear (1, startSample, numSamples);
+    }
+
+    if ((unsigned int) inputBus >= (unsigned int) juce::jmin (numInputBuses, getBusCount (true)) || numSamples < 1)
+        return;
+
+    const auto* bus = getBus (true, inputBus);
+    if (bus == nullptr || bus->getNumberOfChannels() < 2)
+        return;
+
+    const auto first = getChannelIndexInProcessBlockBuffer (true, inputBus, 0);
+    if (first + 2 > hostBuffer.getNumChannels())
+        return;
+
+    const auto leftSource = inputMode == 2 ? first + 1 : first;
+    const auto rightSource = inputMode == 1 ? first : first + 1;
+    destination.copyFrom (0, startSample, hostBuffer, leftSource, startSample, numSamples);
+    destination.copyFrom (1, startSample, hostBuffer, rightSource, startSample, numSamples);
+}
+
+//==================================================================================================
+void ReelhouseAudioProcessor::pushKeyboardEvent (const KeyboardEvent& event)
+{
+    const auto scope = keyboardFifo.write (1);
+    if (scope.blockSize1 + scope.blockSize2 == 0)
+    {
+        keyboardAllNotesOff.store (true);
+        return;
+    }
+
+    keyboardEvents[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = event;
+}
+
+void ReelhouseAudioProcessor::virtualKeyboardNoteOn (int note, float velocity)
+{
+    if (juce::isPositiveAndBelow (note, 128))
+        pushKeyboardEvent ({ KeyboardEvent::noteOn, note, juce::jlimit (0.0f, 1.0f, velocity) });
+}
+
+void ReelhouseAudioProcessor::virtualKeyboardNoteOff (int note)
+{
+    if (juce::isPositiveAndBelow (note, 128))
+        pushKeyboardEvent ({ KeyboardEvent::noteOff, note, 0.0f });
+}
+
+void ReelhouseAudioProcessor::virtualKeyboardAllNotesOff()
+{
+    pushKeyboardEvent ({ KeyboardEvent::allNotesOff, 0, 0.0f });
+}

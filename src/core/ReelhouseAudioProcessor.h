@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LevelMeterSource.h"
+#include "OutputAssignment.h"
 #include "Preferences.h"
 #include "TimedCallback.h"
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -127,6 +129,72 @@ public:
     /** The name of logical output 0 to 6: "Main Output", "Track 1" to "Track 4", "Delay", "Reverb". */
     static juce::String getLogicalOutputName (int output);
 
+    // Output routing and record inputs ----------------------------------------------------------
+
+    /** The number of logical outputs: main, tracks 1 to 4, delay, reverb. */
+    static constexpr int numLogicalOutputs = 7;
+
+    /** The parameters that mirror the routing of logical output 0 to 6; null above 6. */
+    juce::RangedAudioParameter* getOutputBusParameter (int output) const;
+    juce::RangedAudioParameter* getOutputModeParameter (int output) const;
+
+    /** The routing of logical output 0 to 6, packed (bus in the low, type in the high 32 bits); 0
+        above 6. Any thread. */
+    juce::uint64 getOutputAssignment (int output) const;
+
+    /** "Output 3 L/R", "Output 5 Right", "None"... for logical output 0 to 6. */
+    juce::String getOutputAssignmentText (int output) const;
+
+    /** Stores the current routing of all seven logical outputs as the defaults of new instances. */
+    void storeOutputAssignmentsAsDefaults();
+
+    /** True when host output bus 0 to 6 exists, is enabled and is stereo. */
+    bool isOutputBusAvailable (int busIndex) const;
+
+    /** True when host input bus number 1 to 4 exists, is enabled and is stereo. */
+    bool isInputBusAvailable (int busNumber) const;
+
+    /** The record-input parameters of track 1 to 4, null when absent. */
+    juce::RangedAudioParameter* getRecordInputParameter (int track) const;
+    juce::RangedAudioParameter* getRecordInputModeParameter (int track) const;
+
+    /** The input bus index (0 to 3) a track records from; not limited, 0 when absent. Any thread. */
+    int getRecordInputBus (int track) const;
+
+    /** The input mode of a track: 0 stereo, 1 mono left, 2 mono right. Any thread. */
+    int getRecordInputMode (int track) const;
+
+    /** Whether track 1 to 4 is armed for recording. */
+    bool isRecordEnabled (int track) const;
+
+    /** Arms or disarms track 1 to 4 through its parameter, without undo. */
+    void setRecordEnabled (int track, bool shouldBeEnabled);
+    void toggleRecordEnabled (int track);
+
+    /** Rebuilds the routing table from the fourteen routing parameters. Any thread. */
+    void updateOutputAssignment();
+
+    /** Adds a logical output's stereo source into its host bus of the destination. Audio thread. */
+    void routeLogicalOutput (juce::AudioBuffer<float>& destination, int output,
+                             const juce::AudioBuffer<float>& source, int numSamples) const;
+
+    /** Fills a track's two-channel record input from host input bus 0 to 3 of the host buffer;
+        a missing, disabled or mono bus gives silence. Audio thread. */
+    void copyRecordInput (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& hostBuffer,
+                          int inputBus, int inputMode, int startSample, int numSamples) const;
+
+    // On-screen keyboard (message thread) and meters -------------------------------------------
+
+    /** Hands a key of the on-screen keyboard to the audio thread; notes above 127 are ignored. */
+    void virtualKeyboardNoteOn (int note, float velocity);
+    void virtualKeyboardNoteOff (int note);
+    void virtualKeyboardAllNotesOff();
+
+    /** The levels of the main mix, the delay send and the reverb send, for the windows' meters. */
+    const LevelMeterSource& getMainLevelMeter() const noexcept { return mainMeter; }
+    const LevelMeterSource& getDelayLevelMeter() const noexcept { return delayMeter; }
+    const LevelMeterSource& getReverbLevelMeter() const noexcept { return reverbMeter; }
+
     /** Opens the undo transaction of one user edit. Pending parameter changes are first written
         into the state tree, so they stay with the edit that made them and the new transaction holds
         exactly this edit. Message thread. */
@@ -163,6 +231,14 @@ public:
     void addPatchLoadingListener (PatchLoadingListener* listener);
     void removePatchLoadingListener (PatchLoadingListener* listener);
 
+    // Preserved newer-format host state (any thread) -------------------------------------------
+
+    /** True while a host state of a newer format (3 and above) is kept unchanged. */
+    bool isPluginStateUnsupported() const noexcept { return preservedStateVersion.load() != 0; }
+
+    /** The "stateFormatVersion" of the kept newer-format host state; 0 while none is kept. */
+    int getUnsupportedStateFormatVersion() const noexcept { return preservedStateVersion.load(); }
+
     // Start-up ---------------------------------------------------------------------------------
 
     /** True once prepareToPlay has run; never false again. Any thread. */
@@ -175,7 +251,20 @@ public:
     static constexpr int undoClearDelayMs = 150;
 
 private:
+    /** One key of the on-screen keyboard on its way to the audio thread. */
+    struct KeyboardEvent
+    {
+        enum Type { noteOn, noteOff, allNotesOff };
+        int type = noteOn;
+        int note = 0;
+        float velocity = 0.0f;
+    };
+
     static BusesProperties createBuses();
+    void pushKeyboardEvent (const KeyboardEvent& event);
+    template <typename Handler> void readKeyboardEvents (Handler&& handler);
+    float getParameterValue (const juce::String& parameterID, float fallback) const;
+    void updateAnyTrackArmed();
     void createParameters();
     void createTracksTree();
     void handleAsyncUpdate() override;
@@ -185,17 +274,34 @@ private:
     //==============================================================================================
     // Members in construction order; destruction runs the other way (see the destructor for the
     // threads that must stop before shared objects go).
+
+    // The on-screen keyboard's hand-over: the message thread writes, the audio thread reads. When
+    // the FIFO is full the writer sets the flag instead, which the reader turns into all notes
+    // off, so no note can hang because its release was lost.
+    std::array<KeyboardEvent, 512> keyboardEvents {};
+    juce::AbstractFifo keyboardFifo { 512 };
+    std::atomic<bool> keyboardAllNotesOff { false };
+
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameterState { *this, &undoManager };
     std::unordered_set<juce::String> nonPatchParameterIDs;
 
+    // The audio thread's copy of the routing parameters: written by parameter callbacks on any
+    // thread, read by the audio loop; each entry is one packed atomic value.
+    std::array<std::atomic<juce::uint64>, numLogicalOutputs> outputAssignments {};
+
     juce::File lastSampleFolder, lastCassetteFolder, lastArtworkFolder;
+
+    LevelMeterSource mainMeter, delayMeter, reverbMeter;
 
     float sampleRate = 44100.0f;
 
     std::atomic<bool> stateWasSet { false };
     std::atomic<bool> prepared { false };
     std::atomic<bool> registryChanged { false };
+    // The format version of a preserved newer-format host state, 0 while none is kept: written by
+    // the host's state calls, read by the editor.
+    std::atomic<int> preservedStateVersion { 0 };
 
     juce::CriticalSection stateLock;
     TimedCallback undoClearTimer;
@@ -207,6 +313,7 @@ private:
     std::array<juce::RangedAudioParameter*, 3> goToLocatorParameters {};
     std::array<juce::RangedAudioParameter*, 4> recordEnabledParameters {};
     std::array<juce::RangedAudioParameter*, 4> autoFadeParameters {};
+    std::array<std::atomic<float>*, 4> recordInputValues {}, recordInputModeValues {};
 
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<GUIAssets> guiAssets;
@@ -216,3 +323,16 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReelhouseAudioProcessor)
 };
+
+template <typename Handler>
+void ReelhouseAudioProcessor::readKeyboardEvents (Handler&& handler)
+{
+    if (keyboardAllNotesOff.exchange (false))
+        handler (KeyboardEvent { KeyboardEvent::allNotesOff, 0, 0.0f });
+
+    const auto scope = keyboardFifo.read (keyboardFifo.getNumReady());
+    for (int i = 0; i < scope.blockSize1; ++i)
+        handler (keyboardEvents[(size_t) (scope.startIndex1 + i)]);
+    for (int i = 0; i < scope.blockSize2; ++i)
+        handler (keyboardEvents[(size_t) (scope.startIndex2 + i)]);
+}
