@@ -4,6 +4,7 @@
 #include "SharedConstants.h"
 #include "platform/PlatformPaths.h"
 #include "ui/editor/ReelhouseAudioProcessorEditor.h"
+#include "engine/SampleLocation.h"
 #include "ui/kit/GUIAssets.h"
 
 namespace
@@ -197,13 +198,102 @@ const juce::String ReelhouseAudioProcessor::getProgramName (int)
 
 void ReelhouseAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void ReelhouseAudioProcessor::getStateInformation (juce::MemoryBlock&)
+void ReelhouseAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    const juce::ScopedLock lock (stateLock);
+
+    // A state that waits to be applied, or one of a newer format, goes back exactly as it came.
+    if (parkedHostState.has_value())
+    {
+        destination = *parkedHostState;
+        return;
+    }
+
+    {
+        const juce::ScopedLock preservedLock (preservedStateLock);
+        if (preservedStateVersion.load() >= 3)
+        {
+            destination = preservedState;
+            return;
+        }
+    }
+
+    if (const auto xml = parameterState.copyState().createXml())
+        copyXmlToBinary (*xml, destination);
 }
 
-void ReelhouseAudioProcessor::setStateInformation (const void*, int)
+void ReelhouseAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     stateWasSet.store (true);
+
+    // Applying a state fires the tree's listeners and changes what the editor reads, so it happens
+    // on the message thread only; a host calling from elsewhere has its state parked and applied by
+    // the next asynchronous update.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        const juce::ScopedLock lock (stateLock);
+        parkedHostState = juce::MemoryBlock (data, (size_t) juce::jmax (0, sizeInBytes));
+        triggerAsyncUpdate();
+        return;
+    }
+
+    applyHostState (data, sizeInBytes);
+}
+
+void ReelhouseAudioProcessor::applyHostState (const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock lock (stateLock);
+    parkedHostState.reset();
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto format = checkStateFormat (xml.get(), parameterState.state.getType());
+
+    if (format.status == StateFormatResult::invalid)
+        return;
+
+    if (format.status == StateFormatResult::newerFormat)
+    {
+        setPreservedState (juce::MemoryBlock (data, (size_t) sizeInBytes), format.version);
+        return;
+    }
+
+    if (! isContentLibraryReady())
+    {
+        parkedHostState = juce::MemoryBlock (data, (size_t) sizeInBytes);
+        triggerAsyncUpdate();
+        return;
+    }
+
+    if (loadStateFromXml (xml.get(), 0, false, {}, {}).status == StateFormatResult::applicable
+        && preservedStateVersion.load() >= 3)
+        setPreservedState ({}, 0);
+}
+
+void ReelhouseAudioProcessor::setPreservedState (const juce::MemoryBlock& bytes, int version)
+{
+    {
+        const juce::ScopedLock preservedLock (preservedStateLock);
+        preservedState = bytes;
+        preservedStateVersion.store (version);
+    }
+
+    callUIListeners (&UIListener::unsupportedPluginStateChanged);
+}
+
+void ReelhouseAudioProcessor::applyParkedHostState()
+{
+    const juce::ScopedLock lock (stateLock);
+    if (! parkedHostState.has_value())
+        return;
+
+    const auto bytes = std::move (*parkedHostState);
+    parkedHostState.reset();
+    applyHostState (bytes.getData(), (int) bytes.getSize());
+}
+
+bool ReelhouseAudioProcessor::isContentLibraryReady() const
+{
+    return true;
 }
 
 void ReelhouseAudioProcessor::numBusesChanged()
@@ -262,8 +352,10 @@ void ReelhouseAudioProcessor::callUIListeners (void (UIListener::*callback)())
 //==================================================================================================
 void ReelhouseAudioProcessor::handleAsyncUpdate()
 {
-    if (! prepared.load())
+    if (! prepared.load() || ! isContentLibraryReady())
         return;
+
+    applyParkedHostState();
 
     if (registryChanged.exchange (false))
         callUIListeners (&UIListener::crateKitsChanged);
@@ -751,4 +843,294 @@ void ReelhouseAudioProcessor::virtualKeyboardNoteOff (int note)
 void ReelhouseAudioProcessor::virtualKeyboardAllNotesOff()
 {
     pushKeyboardEvent ({ KeyboardEvent::allNotesOff, 0, 0.0f });
+}
+
+//==================================================================================================
+namespace
+{
+    const juce::Identifier paramType { "PARAM" };
+    const juce::Identifier idProperty { "id" };
+    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier numberProperty { "number" };
+    const juce::Identifier locationProperty { "location" };
+    const juce::Identifier tracksType { "Tracks" };
+    const juce::Identifier trackType { "Track" };
+    const juce::Identifier sampleType { "Sample" };
+    const juce::Identifier artworkType { "Artwork" };
+    const juce::Identifier mappingsType { "MidiMappings" };
+    const juce::Identifier nameProperty { "Name" };
+    const juce::Identifier versionProperty { "stateFormatVersion" };
+    const juce::Identifier tapeLengthModeProperty { "tapeLengthMode" };
+    const juce::Identifier locationTypeProperty { "PatchLocationType" };
+    const juce::Identifier locationBaseProperty { "PatchLocationBase" };
+    const juce::Identifier locationPathProperty { "PatchLocationPath" };
+    const juce::Identifier fadeInProperty { "fadeIn" }, fadeOutProperty { "fadeOut" };
+    const juce::Identifier fadeInCurveProperty { "fadeInCurve" }, fadeOutCurveProperty { "fadeOutCurve" };
+
+    // Properties of a clip that hold numbers; a value from outside that is not a finite number is
+    // dropped, so the clip takes the property's default instead of NaN.
+    const juce::Identifier clipNumberProperties[] = { "start", "end", "offset", "sourceLoopStart", "sourceLoopEnd",
+                                                      "fadeIn", "fadeOut", "fadeInCurve", "fadeOutCurve", "pitch" };
+
+    bool isFiniteNumber (const juce::var& value)
+    {
+        return std::isfinite ((double) value);
+    }
+
+    void addParameterIfMissing (juce::ValueTree& tree, const juce::String& id, float value)
+    {
+        if (tree.getChildWithProperty (idProperty, id).isValid())
+            return;
+
+        juce::ValueTree parameter (paramType);
+        parameter.setProperty (idProperty, id, nullptr);
+        parameter.setProperty (valueProperty, value, nullptr);
+        tree.appendChild (parameter, nullptr);
+    }
+
+    juce::ValueTree findSampleNode (const juce::ValueTree& root, int trackNumber)
+    {
+        return root.getChildWithName (tracksType).getChildWithProperty (numberProperty, trackNumber).getChildWithName (sampleType);
+    }
+
+    // Numbers from outside are checked before they reach a parameter or a clip.
+    void dropNonFiniteValues (juce::ValueTree& root)
+    {
+        for (int i = root.getNumChildren(); --i >= 0;)
+        {
+            const auto child = root.getChild (i);
+            if (child.hasType (paramType) && ! isFiniteNumber (child[valueProperty]))
+                root.removeChild (i, nullptr);
+        }
+
+        for (auto track : root.getChildWithName (tracksType))
+            for (auto sample : track)
+                if (sample.hasType (sampleType))
+                    for (const auto& property : clipNumberProperties)
+                        if (sample.hasProperty (property) && ! isFiniteNumber (sample[property]))
+                            sample.removeProperty (property, nullptr);
+    }
+
+    juce::String getStateChildKey (const juce::ValueTree& child)
+    {
+        if (child.hasProperty (idProperty))
+            return "id:" + child[idProperty].toString();
+        if (child.hasType (trackType) && child.hasProperty (numberProperty))
+            return "Track:" + child[numberProperty].toString();
+        return "type:" + child.getType().toString();
+    }
+
+    void mergeStateTree (juce::ValueTree destination, const juce::ValueTree& source, juce::UndoManager* undo)
+    {
+        destination.copyPropertiesFrom (source, undo);
+
+        for (const auto& sourceChild : source)
+        {
+            // The learned mappings are a list of alike "Map" children that cannot be matched one by
+            // one: the loaded list replaces the session's whole.
+            if (sourceChild.hasType (mappingsType))
+            {
+                const auto existing = destination.getChildWithName (mappingsType);
+                if (existing.isValid())
+                    destination.removeChild (existing, undo);
+                destination.appendChild (sourceChild.createCopy(), undo);
+                continue;
+            }
+
+            const auto key = getStateChildKey (sourceChild);
+            juce::ValueTree match;
+            for (const auto& destinationChild : destination)
+                if (getStateChildKey (destinationChild) == key)
+                {
+                    match = destinationChild;
+                    break;
+                }
+
+            if (match.isValid())
+                mergeStateTree (match, sourceChild, undo);
+            else
+                destination.appendChild (sourceChild.createCopy(), undo);
+        }
+    }
+}
+
+StateFormatResult ReelhouseAudioProcessor::checkStateFormat (const juce::XmlElement* xml, const juce::Identifier& rootType)
+{
+    if (xml == nullptr || ! xml->hasTagName (rootType.toString()))
+        return { StateFormatResult::invalid, 1 };
+
+    if (! xml->hasAttribute (versionProperty.toString()))
+        return { StateFormatResult::applicable, 1 };
+
+    const auto version = xml->getIntAttribute (versionProperty.toString());
+    if (version <= 0)
+        return { StateFormatResult::invalid, 1 };
+
+    return { version >= 3 ? StateFormatResult::newerFormat : StateFormatResult::applicable, version };
+}
+
+StateFormatResult ReelhouseAudioProcessor::loadStateFromXml (const juce::XmlElement* xml, int mode, bool undoable,
+                                                             const juce::String& locationBase, const juce::String& name)
+{
+    const auto format = checkStateFormat (xml, parameterState.state.getType());
+    if (format.status != StateFormatResult::applicable)
+        return format;
+
+    auto* undo = undoable ? &undoManager : nullptr;
+    auto incoming = juce::ValueTree::fromXml (*xml);
+
+    for (int track = 1; track <= numTracks; ++track)
+        addParameterIfMissing (incoming, ParamIDs::numbered (ParamIDs::autoFader, track), 0.0f);
+
+    if (mode == 0)
+    {
+        for (int output = 1; output <= numLogicalOutputs; ++output)
+        {
+            addParameterIfMissing (incoming, ParamIDs::numbered (ParamIDs::outputBus, output), (float) output);
+            addParameterIfMissing (incoming, ParamIDs::numbered (ParamIDs::outputMode, output), 1.0f);
+        }
+    }
+    else
+    {
+        // A patch never reroutes the instance.
+        for (int i = incoming.getNumChildren(); --i >= 0;)
+        {
+            const auto id = incoming.getChild (i)[idProperty].toString();
+            if (id.startsWith (ParamIDs::outputBus) || id.startsWith (ParamIDs::outputMode))
+                incoming.removeChild (i, nullptr);
+        }
+    }
+
+    dropNonFiniteValues (incoming);
+
+    incoming.setProperty (versionProperty, currentStateFormatVersion, nullptr);
+    if (! incoming.hasProperty (tapeLengthModeProperty))
+        incoming.setProperty (tapeLengthModeProperty, 0, nullptr);
+    if (name.isNotEmpty())
+        incoming.setProperty (nameProperty, name, nullptr);
+
+    // Samples and artwork inside a cassette are named relative to the cassette they came in.
+    if (locationBase.endsWith (".cassette"))
+    {
+        auto artwork = incoming.getChildWithName (artworkType);
+        const auto artworkLocation = artwork[locationProperty].toString();
+        if (artwork.isValid() && artworkLocation.startsWith ("patch://"))
+            artwork.setProperty (locationProperty, "patch://" + locationBase + artworkLocation.fromLastOccurrenceOf ("/", true, false), nullptr);
+    }
+
+    for (int track = 1; track <= numTracks; ++track)
+    {
+        auto sample = findSampleNode (incoming, track);
+        if (! sample.isValid())
+            continue;
+
+        for (const auto& [property, fallback] : { std::pair { fadeInProperty, 0.0 }, { fadeOutProperty, 0.0 },
+                                                  { fadeInCurveProperty, 0.5 }, { fadeOutCurveProperty, 0.5 } })
+            if (! sample.hasProperty (property))
+                sample.setProperty (property, fallback, nullptr);
+
+        auto location = SampleLocation::fromString (sample[locationProperty].toString());
+        if (location.kind == SampleLocation::patch && locationBase.isNotEmpty())
+        {
+            location.base = locationBase;
+            location.path = location.path.replaceFirstOccurrenceOf ("Samples/", {});
+            sample.setProperty (locationProperty, location.toString(), nullptr);
+        }
+        else if (location.kind == SampleLocation::file && location.path.isEmpty())
+        {
+            sample.setProperty (locationProperty, juce::String(), nullptr);
+        }
+    }
+
+    // Parameter changes not yet written into the tree would otherwise survive the merge wherever
+    // the incoming value equals the stale one in the tree.
+    parameterState.copyState();
+    mergeStateTree (parameterState.state, incoming, undo);
+
+    for (int track = 1; track <= numTracks; ++track)
+    {
+        auto sample = findSampleNode (parameterState.state, track);
+        if (sample.isValid() && ! sample.hasProperty ("reversed"))
+            sample.setProperty ("reversed", false, nullptr);
+    }
+
+    updateTransportTapeLengthMode();
+
+    if (! parameterState.state.getChildWithName (artworkType).isValid())
+    {
+        juce::ValueTree artwork (artworkType);
+        artwork.setProperty (locationProperty, "preset://1", nullptr);
+        parameterState.state.appendChild (artwork, undo);
+    }
+
+    return { StateFormatResult::applicable, format.version };
+}
+
+int ReelhouseAudioProcessor::getPatchLocationType() const
+{
+    return (int) parameterState.state.getProperty (locationTypeProperty, 0);
+}
+
+juce::String ReelhouseAudioProcessor::getPatchLocationBase() const
+{
+    return parameterState.state.getProperty (locationBaseProperty).toString();
+}
+
+juce::String ReelhouseAudioProcessor::getPatchLocationPath() const
+{
+    return parameterState.state.getProperty (locationPathProperty).toString();
+}
+
+bool ReelhouseAudioProcessor::isLinearTapeMode() const
+{
+    return (int) parameterState.state.getProperty (tapeLengthModeProperty, 0) == 1;
+}
+
+void ReelhouseAudioProcessor::setTapeLengthMode (int mode, bool undoable)
+{
+    parameterState.state.setProperty (tapeLengthModeProperty, mode, undoable ? &undoManager : nullptr);
+}
+
+int ReelhouseAudioProcessor::updateTransportTapeLengthMode()
+{
+    return isLinearTapeMode() ? 1 : 0;
+}
+
+void ReelhouseAudioProcessor::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree.hasType (artworkType))
+    {
+        if (property == locationProperty)
+            callUIListeners (&UIListener::cassetteArtworkChanged);
+        return;
+    }
+
+    if (tree == parameterState.state)
+    {
+        if (property == locationBaseProperty || property == locationPathProperty || property == nameProperty)
+            callPatchLoadingListeners (&PatchLoadingListener::patchLoadingFinished);
+        else if (property == tapeLengthModeProperty)
+        {
+            updateTransportTapeLengthMode();
+            callUIListeners (&UIListener::tapeLengthModeChanged);
+        }
+        return;
+    }
+
+    if (tree.hasType (sampleType) && property == locationProperty)
+        updateTransportTapeLengthMode();
+}
+
+void ReelhouseAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (child.hasType (artworkType))
+        callUIListeners (&UIListener::cassetteArtworkChanged);
+}
+
+void ReelhouseAudioProcessor::callPatchLoadingListeners (void (PatchLoadingListener::*callback)())
+{
+    const auto toCall = patchLoadingListeners;
+    for (auto* listener : toCall)
+        if (patchLoadingListeners.count (listener) != 0)
+            (listener->*callback)();
 }

@@ -3,6 +3,7 @@
 #include "LevelMeterSource.h"
 #include "OutputAssignment.h"
 #include "Preferences.h"
+#include "StateFormatResult.h"
 #include "TimedCallback.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -231,13 +232,45 @@ public:
     void addPatchLoadingListener (PatchLoadingListener* listener);
     void removePatchLoadingListener (PatchLoadingListener* listener);
 
-    // Preserved newer-format host state (any thread) -------------------------------------------
+    // Session state ----------------------------------------------------------------------------
 
-    /** True while a host state of a newer format (3 and above) is kept unchanged. */
-    bool isPluginStateUnsupported() const noexcept { return preservedStateVersion.load() != 0; }
+    /** The state format this system writes and applies. */
+    static constexpr int currentStateFormatVersion = 2;
 
-    /** The "stateFormatVersion" of the kept newer-format host state; 0 while none is kept. */
+    /** Classifies a parsed state: no XML or another root type is invalid, no "stateFormatVersion"
+        counts as 1, 1 and 2 apply, 3 and above are a newer format. Any thread. */
+    static StateFormatResult checkStateFormat (const juce::XmlElement* xml, const juce::Identifier& rootType);
+
+    /** Applies a parsed state tree: mode 0 for a host state (which keeps or sets the routing), 1 for
+        a patch (which never touches the routing). Undoable only when asked. Message thread. */
+    StateFormatResult loadStateFromXml (const juce::XmlElement* xml, int mode, bool undoable,
+                                        const juce::String& locationBase, const juce::String& name);
+
+    /** Applies a host state that arrived early, once the content library is ready. Message thread. */
+    void applyParkedHostState();
+
+    /** True while a host state of a newer format is kept unchanged instead of being applied. Any thread. */
+    bool isPluginStateUnsupported() const noexcept { return preservedStateVersion.load() >= 3; }
+
+    /** The format version of the kept newer state, 0 when none. Any thread. */
     int getUnsupportedStateFormatVersion() const noexcept { return preservedStateVersion.load(); }
+
+    /** Where the session's content came from: 0 none, 1 a cassette file, 2 a pack's patch. */
+    int getPatchLocationType() const;
+    /** The cassette's full path (type 1) or the packID (type 2). */
+    juce::String getPatchLocationBase() const;
+    /** The patch's path inside its pack (type 2). */
+    juce::String getPatchLocationPath() const;
+
+    /** True when the state says linear tape ("tapeLengthMode" 1; missing reads as looped). */
+    bool isLinearTapeMode() const;
+
+    /** Writes "tapeLengthMode", through the undo manager when asked (inside the caller's transaction). */
+    void setTapeLengthMode (int mode, bool undoable);
+
+    // juce::ValueTree::Listener on the state tree (message thread)
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
 
     // Start-up ---------------------------------------------------------------------------------
 
@@ -265,6 +298,11 @@ private:
     template <typename Handler> void readKeyboardEvents (Handler&& handler);
     float getParameterValue (const juce::String& parameterID, float fallback) const;
     void updateAnyTrackArmed();
+    void applyHostState (const void* data, int sizeInBytes);
+    void setPreservedState (const juce::MemoryBlock& bytes, int version);
+    void callPatchLoadingListeners (void (PatchLoadingListener::*callback)());
+    bool isContentLibraryReady() const;
+    int updateTransportTapeLengthMode();
     void createParameters();
     void createTracksTree();
     void handleAsyncUpdate() override;
@@ -299,12 +337,15 @@ private:
     std::atomic<bool> stateWasSet { false };
     std::atomic<bool> prepared { false };
     std::atomic<bool> registryChanged { false };
-    // The format version of a preserved newer-format host state, 0 while none is kept: written by
-    // the host's state calls, read by the editor.
-    std::atomic<int> preservedStateVersion { 0 };
 
     juce::CriticalSection stateLock;
+    std::optional<juce::MemoryBlock> parkedHostState;
     TimedCallback undoClearTimer;
+    juce::CriticalSection preservedStateLock;
+    juce::MemoryBlock preservedState;
+    // The format version of the kept newer-format host state, 0 while none is kept: written under
+    // the preserved-state lock by the host's state calls, read without a lock by the editor.
+    std::atomic<int> preservedStateVersion { 0 };
 
     // Kept parameter objects, filled by createParameters.
     juce::RangedAudioParameter* returnToZeroParameter = nullptr;

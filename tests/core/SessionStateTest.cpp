@@ -1,0 +1,220 @@
+#include "core/ReelhouseAudioProcessor.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct CountingUIListener : ReelhouseAudioProcessor::UIListener
+    {
+        void unsupportedPluginStateChanged() override { ++unsupportedCalls; }
+        void cassetteArtworkChanged() override { ++artworkCalls; }
+        int unsupportedCalls = 0, artworkCalls = 0;
+    };
+
+    class SessionStateTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            TestSupport::clearTestRoot();
+            processor = std::make_unique<ReelhouseAudioProcessor>();
+        }
+
+        // A host state block as the framework writes it, around the given XML text.
+        static juce::MemoryBlock hostState (const juce::String& xmlText)
+        {
+            juce::MemoryBlock block;
+            const auto xml = juce::parseXML (xmlText);
+            juce::AudioProcessor::copyXmlToBinary (*xml, block);
+            return block;
+        }
+
+        void setState (const juce::MemoryBlock& block)
+        {
+            processor->setStateInformation (block.getData(), (int) block.getSize());
+        }
+
+        juce::MemoryBlock getState()
+        {
+            juce::MemoryBlock block;
+            processor->getStateInformation (block);
+            return block;
+        }
+
+        float value (const char* id)
+        {
+            auto* parameter = processor->getParameterState().getParameter (id);
+            return parameter->convertFrom0to1 (parameter->getValue());
+        }
+
+        juce::ValueTree sample (int track)
+        {
+            return processor->getParameterState().state.getChildWithName ("Tracks")
+                       .getChildWithProperty ("number", track).getChildWithName ("Sample");
+        }
+
+        std::unique_ptr<ReelhouseAudioProcessor> processor;
+    };
+}
+
+TEST_F (SessionStateTest, SavedStateRestoresIntoANewInstance)
+{
+    processor->getParameterState().getParameter ("wow")->setValueNotifyingHost (0.9f);
+    processor->getParameterState().getParameter ("level_3")->setValueNotifyingHost (0.25f);
+    const auto saved = getState();
+
+    ReelhouseAudioProcessor other;
+    other.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_NEAR (other.getParameterState().getParameter ("wow")->getValue(), 0.9f, 1.0e-6f);
+    EXPECT_NEAR (other.getParameterState().getParameter ("level_3")->getValue(), 0.25f, 1.0e-6f);
+
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_EQ (again, saved);
+    EXPECT_FALSE (other.getUndoManager().canUndo());
+}
+
+TEST_F (SessionStateTest, StateWithoutVersionAppliesAndSavesAsVersionTwo)
+{
+    setState (hostState (R"(<Reelhouse Name="Old Song"><PARAM id="wow" value="0.75"/></Reelhouse>)"));
+
+    EXPECT_FLOAT_EQ (value ("wow"), 0.75f);
+    EXPECT_EQ (processor->getProgramName (0), "Old Song");
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (getState().getData(), (int) getState().getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("stateFormatVersion"), 2);
+    EXPECT_FALSE (processor->isLinearTapeMode());   // a missing tape mode means the looped tape
+}
+
+TEST_F (SessionStateTest, NewerFormatIsKeptByteForByteUntilACurrentStateArrives)
+{
+    CountingUIListener listener;
+    processor->addUIListener (&listener);
+    const auto newer = hostState (R"(<Reelhouse stateFormatVersion="3" Name="Future"><PARAM id="wow" value="0.1"/><Mystery/></Reelhouse>)");
+
+    setState (newer);
+
+    EXPECT_EQ (getState(), newer);
+    EXPECT_TRUE (processor->isPluginStateUnsupported());
+    EXPECT_EQ (processor->getUnsupportedStateFormatVersion(), 3);
+    EXPECT_EQ (listener.unsupportedCalls, 1);
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);   // the session is untouched
+
+    setState (hostState (R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.2"/></Reelhouse>)"));
+
+    EXPECT_FALSE (processor->isPluginStateUnsupported());
+    EXPECT_EQ (processor->getUnsupportedStateFormatVersion(), 0);
+    EXPECT_EQ (listener.unsupportedCalls, 2);
+    EXPECT_FLOAT_EQ (value ("wow"), 0.2f);
+    EXPECT_NE (getState(), newer);
+    processor->removeUIListener (&listener);
+}
+
+TEST_F (SessionStateTest, InvalidStatesAreIgnored)
+{
+    for (auto* text : { R"(<Reelhouse stateFormatVersion="0"><PARAM id="wow" value="0.1"/></Reelhouse>)",
+                        R"(<Other><PARAM id="wow" value="0.1"/></Other>)" })
+        setState (hostState (text));
+
+    const char garbage[] = "not a state at all";
+    processor->setStateInformation (garbage, sizeof (garbage));
+
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+    EXPECT_FALSE (processor->isPluginStateUnsupported());
+}
+
+TEST_F (SessionStateTest, HostStateWithoutRoutingPutsEachOutputOnItsOwnBus)
+{
+    processor->getParameterState().getParameter ("output_bus_2")->setValueNotifyingHost (0.0f);
+    setState (hostState (R"(<Reelhouse stateFormatVersion="2"/>)"));
+
+    EXPECT_FLOAT_EQ (value ("output_bus_2"), 2.0f);
+    EXPECT_FLOAT_EQ (value ("output_mode_7"), 1.0f);
+    EXPECT_EQ (processor->getOutputAssignmentText (1), "Output 2 L/R");
+}
+
+TEST_F (SessionStateTest, APatchLeavesTheRoutingAlone)
+{
+    const auto xml = juce::parseXML (R"(<Reelhouse stateFormatVersion="2"><PARAM id="output_bus_1" value="5"/><PARAM id="wow" value="0.3"/></Reelhouse>)");
+    const auto result = processor->loadStateFromXml (xml.get(), 1, false, {}, "Patch Name");
+
+    EXPECT_EQ (result, (StateFormatResult { StateFormatResult::applicable, 2 }));
+    EXPECT_FLOAT_EQ (value ("output_bus_1"), 1.0f);
+    EXPECT_FLOAT_EQ (value ("wow"), 0.3f);
+    EXPECT_EQ (processor->getProgramName (0), "Patch Name");
+}
+
+TEST_F (SessionStateTest, CassetteLocationsAreRewrittenAgainstTheCassette)
+{
+    const auto xml = juce::parseXML (R"(<Reelhouse stateFormatVersion="2">
+        <Tracks>
+          <Track number="1"><Sample location="patch://old/Samples/Kick.wav"/></Track>
+          <Track number="2"><Sample location="file://"/></Track>
+        </Tracks>
+        <Artwork location="patch://old/Artwork.png"/>
+      </Reelhouse>)");
+
+    processor->loadStateFromXml (xml.get(), 1, false, "/home/x/My.cassette", {});
+
+    EXPECT_EQ (sample (1)["location"].toString(), "patch://home/x/My.cassette/Kick.wav");
+    EXPECT_EQ (sample (2)["location"].toString(), "");
+    EXPECT_EQ (processor->getParameterState().state.getChildWithName ("Artwork")["location"].toString(),
+               "patch:///home/x/My.cassette/Artwork.png");
+    EXPECT_EQ ((double) sample (1)["fadeInCurve"], 0.5);
+    EXPECT_FALSE ((bool) sample (1)["reversed"]);
+}
+
+TEST_F (SessionStateTest, NumbersThatAreNotFiniteNeverArrive)
+{
+    setState (hostState (R"(<Reelhouse stateFormatVersion="2">
+        <PARAM id="wow" value="nan"/><PARAM id="flutter" value="inf"/><PARAM id="drift" value="0.25"/>
+        <Tracks><Track number="1"><Sample location="" start="nan" end="4" pitch="-inf"/></Track></Tracks>
+      </Reelhouse>)"));
+
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+    EXPECT_FLOAT_EQ (value ("flutter"), 0.4f);
+    EXPECT_FLOAT_EQ (value ("drift"), 0.25f);
+    EXPECT_FALSE (sample (1).hasProperty ("start"));
+    EXPECT_FALSE (sample (1).hasProperty ("pitch"));
+    EXPECT_EQ ((double) sample (1)["end"], 4.0);
+}
+
+TEST_F (SessionStateTest, LoadedMappingsReplaceTheSessionsWhole)
+{
+    auto& state = processor->getParameterState().state;
+    juce::ValueTree existing ("MidiMappings");
+    existing.appendChild (juce::ValueTree ("Map", { { "target", "wow" }, { "number", 1 } }), nullptr);
+    state.appendChild (existing, nullptr);
+
+    setState (hostState (R"(<Reelhouse stateFormatVersion="2"><MidiMappings>
+        <Map target="level_1" number="7"/><Map target="level_2" number="8"/><Map target="pan_1" number="9"/>
+      </MidiMappings></Reelhouse>)"));
+
+    const auto mappings = state.getChildWithName ("MidiMappings");
+    ASSERT_EQ (mappings.getNumChildren(), 3);
+    EXPECT_EQ (mappings.getChild (0)["target"].toString(), "level_1");
+    EXPECT_EQ (mappings.getChild (2)["target"].toString(), "pan_1");
+}
+
+TEST_F (SessionStateTest, ArtworkChangesReachTheWindows)
+{
+    CountingUIListener listener;
+    processor->addUIListener (&listener);
+    processor->getParameterState().state.getChildWithName ("Artwork").setProperty ("location", "preset://3", nullptr);
+    EXPECT_EQ (listener.artworkCalls, 1);
+    processor->removeUIListener (&listener);
+}
+
+TEST_F (SessionStateTest, StateFromAnotherThreadWaitsForTheMessageThread)
+{
+    processor->prepareToPlay (44100.0, 512);
+    const auto state = hostState (R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.8"/></Reelhouse>)");
+
+    std::thread host ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    host.join();
+
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+    EXPECT_EQ (getState(), state);   // handed back unchanged while it waits
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return std::abs (value ("wow") - 0.8f) < 1.0e-6f; }));
+}
