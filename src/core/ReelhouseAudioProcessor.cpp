@@ -1066,6 +1066,60 @@ StateFormatResult ReelhouseAudioProcessor::loadStateFromXml (const juce::XmlElem
     return { StateFormatResult::applicable, format.version };
 }
 
+StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream, const juce::String& name,
+                                                     const juce::String& locationBase, int locationType,
+                                                     bool undoable, const juce::String& locationPath)
+{
+    if (const auto preserved = preservedStateVersion.load(); preserved >= 3)
+        return { StateFormatResult::newerFormat, preserved };
+
+    const auto xml = juce::parseXML (stream.readEntireStreamAsString());
+    const auto format = checkStateFormat (xml.get(), parameterState.state.getType());
+
+    if (format.status == StateFormatResult::invalid)
+        return format;
+
+    if (format.status == StateFormatResult::newerFormat)
+    {
+        if (undoable)
+            for (auto* listener : std::unordered_set<UIListener*> (uiListeners))
+                if (uiListeners.count (listener) != 0)
+                    listener->unsupportedPatchVersionEncountered (format.version);
+        return format;
+    }
+
+    callPatchLoadingListeners (&PatchLoadingListener::patchLoadingStarted);
+    stateWasSet.store (true);
+
+    if (undoable)
+        beginUndoableEdit ("Load Patch");
+
+    auto* undo = undoable ? &undoManager : nullptr;
+    auto& root = parameterState.state;
+    const auto keptMappings = root.getChildWithName (mappingsType).createCopy();
+    root.setProperty (nameProperty, juce::String(), undo);
+    root.setProperty (nameProperty, name, undo);
+
+    const auto result = loadStateFromXml (xml.get(), 1, undoable, locationBase, name);
+    if (result.status == StateFormatResult::applicable)
+    {
+        root.setProperty (nameProperty, name, undo);
+        root.setProperty (locationBaseProperty, locationBase, undo);
+        root.setProperty (locationTypeProperty, locationType, undo);
+        root.setProperty (locationPathProperty, locationPath, undo);
+
+        // The mappings in force survive every patch load; a patch's own mappings are dropped.
+        if (const auto loaded = root.getChildWithName (mappingsType); loaded.isValid())
+            root.removeChild (loaded, nullptr);
+        if (keptMappings.isValid())
+            root.appendChild (keptMappings, nullptr);
+
+        callPatchLoadingListeners (&PatchLoadingListener::patchLoadingFinished);
+    }
+
+    return result;
+}
+
 int ReelhouseAudioProcessor::getPatchLocationType() const
 {
     return (int) parameterState.state.getProperty (locationTypeProperty, 0);

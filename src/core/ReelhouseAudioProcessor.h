@@ -246,6 +246,12 @@ public:
     StateFormatResult loadStateFromXml (const juce::XmlElement* xml, int mode, bool undoable,
                                         const juce::String& locationBase, const juce::String& name);
 
+    /** Loads a patch (a state tree as XML) from a stream: the session takes its content, keeps its
+        routing and record inputs, and records where the patch came from (location type 1 a
+        cassette, 2 a pack's patch). Refused while a newer-format host state is kept. Message thread. */
+    StateFormatResult loadPatch (juce::InputStream& stream, const juce::String& name, const juce::String& locationBase,
+                                 int locationType, bool undoable, const juce::String& locationPath);
+
     /** Applies a host state that arrived early, once the content library is ready. Message thread. */
     void applyParkedHostState();
 

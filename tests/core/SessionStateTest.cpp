@@ -218,3 +218,75 @@ TEST_F (SessionStateTest, StateFromAnotherThreadWaitsForTheMessageThread)
     EXPECT_EQ (getState(), state);   // handed back unchanged while it waits
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return std::abs (value ("wow") - 0.8f) < 1.0e-6f; }));
 }
+
+//==================================================================================================
+namespace
+{
+    struct PatchListener : ReelhouseAudioProcessor::PatchLoadingListener, ReelhouseAudioProcessor::UIListener
+    {
+        void patchLoadingStarted() override { ++started; }
+        void patchLoadingFinished() override { ++finished; }
+        void unsupportedPatchVersionEncountered (int version) override { refusedVersion = version; }
+        int started = 0, finished = 0, refusedVersion = 0;
+    };
+
+    StateFormatResult loadPatchText (ReelhouseAudioProcessor& processor, const char* text, bool undoable)
+    {
+        juce::MemoryInputStream stream (text, std::strlen (text), false);
+        return processor.loadPatch (stream, "Tape Pad", "com.example.pack", 2, undoable, "Pads/Tape Pad.spool");
+    }
+}
+
+TEST_F (SessionStateTest, PatchLoadIsOneUndoStepThatKeepsRoutingAndMappings)
+{
+    PatchListener listener;
+    processor->addPatchLoadingListener (&listener);
+    auto& state = processor->getParameterState().state;
+    juce::ValueTree mappings ("MidiMappings");
+    mappings.appendChild (juce::ValueTree ("Map", { { "target", "wow" } }), nullptr);
+    state.appendChild (mappings, nullptr);
+    processor->getParameterState().getParameter ("output_mode_3")->setValueNotifyingHost (0.0f);
+
+    const auto result = loadPatchText (*processor, R"(<Reelhouse stateFormatVersion="2" tapeLengthMode="1">
+        <PARAM id="wow" value="0.9"/><PARAM id="output_mode_3" value="2"/>
+        <MidiMappings><Map target="pan_1"/></MidiMappings></Reelhouse>)", true);
+
+    EXPECT_EQ (result.status, StateFormatResult::applicable);
+    EXPECT_FLOAT_EQ (value ("wow"), 0.9f);
+    EXPECT_FLOAT_EQ (value ("output_mode_3"), 0.0f);
+    EXPECT_EQ (processor->getProgramName (0), "Tape Pad");
+    EXPECT_EQ (processor->getPatchLocationType(), 2);
+    EXPECT_EQ (processor->getPatchLocationBase(), "com.example.pack");
+    EXPECT_EQ (processor->getPatchLocationPath(), "Pads/Tape Pad.spool");
+    EXPECT_EQ (state.getChildWithName ("MidiMappings").getChild (0)["target"].toString(), "wow");
+    EXPECT_EQ (listener.started, 1);
+    EXPECT_GE (listener.finished, 1);
+
+    auto& undo = processor->getUndoManager();
+    EXPECT_EQ (undo.getUndoDescription(), "Load Patch");
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+    EXPECT_EQ (processor->getProgramName (0), "");
+    EXPECT_FLOAT_EQ (value ("output_mode_3"), 0.0f);   // the earlier edit is not part of the load
+    EXPECT_NE (undo.getUndoDescription(), "Load Patch");
+    processor->removePatchLoadingListener (&listener);
+}
+
+TEST_F (SessionStateTest, PatchesOfANewerFormatOrBrokenPatchesChangeNothing)
+{
+    PatchListener listener;
+    processor->addUIListener (&listener);
+
+    EXPECT_EQ (loadPatchText (*processor, "<Reelhouse stateFormatVersion=\"4\"/>", true),
+               (StateFormatResult { StateFormatResult::newerFormat, 4 }));
+    EXPECT_EQ (listener.refusedVersion, 4);
+    EXPECT_EQ (loadPatchText (*processor, "<Reel", true).status, StateFormatResult::invalid);
+    EXPECT_EQ (processor->getPatchLocationType(), 0);
+
+    // While a newer host state is kept, no patch loads at all.
+    setState (hostState (R"(<Reelhouse stateFormatVersion="5"/>)"));
+    EXPECT_EQ (loadPatchText (*processor, R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.1"/></Reelhouse>)", true),
+               (StateFormatResult { StateFormatResult::newerFormat, 5 }));
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+    processor->removeUIListener (&listener);
+}
