@@ -1,5 +1,6 @@
 #pragma once
 
+#include "EditorView.h"
 #include "LevelMeterSource.h"
 #include "OutputAssignment.h"
 #include "Preferences.h"
@@ -232,6 +233,39 @@ public:
     void addPatchLoadingListener (PatchLoadingListener* listener);
     void removePatchLoadingListener (PatchLoadingListener* listener);
 
+    // View state (message thread) ---------------------------------------------------------------
+
+    /** Shows a main view (an EditorView number); tells viewStateChanged when it changed. */
+    void showView (int view);
+    /** Closes the main view when it is the one shown. */
+    void closeView (int view);
+    /** Opens an overlay (saveCassette or missingSamples) unless it is open already. */
+    void showOverlay (int view);
+    /** Closes the overlay when it is the one open. */
+    void closeOverlay (int view);
+
+    int getShownView() const noexcept { return shownView; }
+    /** The open overlay, 0 when none. */
+    int getOverlayView() const noexcept { return overlayView.value_or (EditorView::none); }
+    /** What the editor displays: an open overlay wins over the main view. */
+    int getCurrentView() const noexcept;
+    bool isViewDisplayed (int view) const noexcept { return view == getCurrentView(); }
+
+    void setTapeEditorVisible (bool shouldBeVisible);
+    bool isTapeEditorVisible() const noexcept { return shownView == EditorView::tapeEditor; }
+    /** The tape editor is shown and no overlay covers it. */
+    bool isTapeEditorDisplayed() const noexcept { return isTapeEditorVisible() && ! overlayView.has_value(); }
+
+    /** Closes the topmost thing: the cassette-save overlay, else the missing-samples overlay, else
+        the main view. */
+    void dismissCurrentView();
+
+    void setVirtualKeyboardVisible (bool shouldBeVisible);
+    bool isVirtualKeyboardVisible() const noexcept { return virtualKeyboardVisible; }
+
+    /** True when any track's auto-fade switch is on. */
+    bool isAnyAutoFadeOn() const;
+
     // Session state ----------------------------------------------------------------------------
 
     /** The state format this system writes and applies. */
@@ -339,6 +373,10 @@ private:
     LevelMeterSource mainMeter, delayMeter, reverbMeter;
 
     float sampleRate = 44100.0f;
+
+    int shownView = EditorView::none;
+    std::optional<int> overlayView;
+    bool virtualKeyboardVisible = false;
 
     std::atomic<bool> stateWasSet { false };
     std::atomic<bool> prepared { false };
