@@ -1,0 +1,93 @@
+#pragma once
+
+/**
+    The second-order filter of the tape engine: the tracks' shelving EQ, the transport's noise tone
+    shelf and dropout shelves, and the copies of those that each track runs.
+
+    Coefficients follow the audio-EQ cookbook (bandwidth in octaves for types 0 to 4; the shelves
+    use a slope of 1 whatever the bandwidth). Samples run through Direct Form I in single precision.
+    A filter whose numerator equals its denominator (a shelf or peak at 0 dB) passes samples through
+    exactly, so a neutral stage never adds rounding noise.
+
+    A Biquad belongs to one thread at a time (the audio thread); it allocates nothing.
+*/
+class Biquad
+{
+public:
+    /** The filter shapes. */
+    enum Type
+    {
+        lowPass = 0,
+        highPass = 1,
+        bandPass = 2,   // 0 dB peak
+        notch = 3,
+        peaking = 4,
+        lowShelf = 5,
+        highShelf = 6
+    };
+
+    /** The five coefficients, each divided by a0. */
+    struct Coefficients
+    {
+        float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    };
+
+    /** A pass-through filter with clear history; setAll() gives it its shape. */
+    Biquad();
+
+    /** Sets the type (0 to 6), gain in dB (types 4 to 6), frequency in Hz (cut-off, centre or
+        shelf midpoint, below half the sample rate), sample rate in Hz and bandwidth in octaves
+        (types 0 to 4), then recomputes the coefficients. Keeps the history. */
+    void setAll (int type, float gainDb, float frequency, float sampleRate, float bandwidth);
+
+    /** Each stores one value and recomputes the coefficients; the history is kept. */
+    void setType (int type);
+    void setFrequency (float frequencyHz);
+    void setBandwidth (float bandwidthOctaves);
+    void setSampleRate (float sampleRateHz);
+    void setGainDb (float gainDb);
+
+    /** Takes another filter's coefficients and settings but keeps this filter's own history, so a
+        filter that follows another's coefficients every step never clicks. */
+    void copyFrom (const Biquad& other);
+
+    /** Clears the last two inputs and outputs. */
+    void reset();
+
+    /** Filters one sample. */
+    float tick (float x)
+    {
+        const auto y = passThrough ? x
+                                   : coefficients.b0 * x + coefficients.b1 * x1 + coefficients.b2 * x2
+                                         - coefficients.a1 * y1 - coefficients.a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+
+    /** The current coefficients. */
+    const Coefficients& getCoefficients() const     { return coefficients; }
+
+    /** The settings last given: type, frequency in Hz, bandwidth in octaves, sample rate in Hz,
+        gain in dB. */
+    int getType() const                             { return type; }
+    float getFrequency() const                      { return frequency; }
+    float getBandwidth() const                      { return bandwidth; }
+    float getSampleRate() const                     { return sampleRate; }
+    float getGainDb() const                         { return gainDb; }
+
+private:
+    void calculateCoefficients();
+
+    Coefficients coefficients;
+    bool passThrough = true;
+    float x1 = 0.0f, x2 = 0.0f;
+    float y1 = 0.0f, y2 = 0.0f;
+    float sampleRate = 44100.0f;
+    float frequency = 1000.0f;
+    float bandwidth = 1.0f;
+    float gainDb = 0.0f;
+    int type = highShelf;
+};
