@@ -1,11 +1,17 @@
 #pragma once
 
 #include "EditorView.h"
+#include "FixedBlockAdapter.h"
 #include "LevelMeterSource.h"
+#include "OutputLimiter.h"
 #include "OutputAssignment.h"
 #include "Preferences.h"
 #include "StateFormatResult.h"
+#include "SmoothedParameter.h"
 #include "TimedCallback.h"
+#include "engine/PlateReverb.h"
+#include "engine/TapeDelayLine.h"
+#include "engine/TapeTransport.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
@@ -210,6 +216,9 @@ public:
     /** The session's undo history. */
     juce::UndoManager& getUndoManager() { return undoManager; }
 
+    /** The tape machine. */
+    TapeTransport& getTapeTransport() { return transport; }
+
     /** The process-wide preferences this instance shares. */
     Preferences& getPreferences() { return *preferences; }
 
@@ -336,6 +345,14 @@ private:
     static BusesProperties createBuses();
     void pushKeyboardEvent (const KeyboardEvent& event);
     template <typename Handler> void readKeyboardEvents (Handler&& handler);
+    void processStep (int stepIndex, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& work,
+                      const juce::MidiBuffer& midi, bool barJumpDue);
+    void handleMidiMessage (const juce::MidiMessage& message);
+    void updateDelayTimeTarget();
+    void processSendEffect (bool isOn, float returnGain, std::atomic<bool>& cleared, juce::AudioBuffer<float>& buffer,
+                            bool isReverb);
+    void switchEffect (bool isReverb, bool shouldBeOn);
+    void setEffectLevel (bool isReverb, float parameterValue);
     float getParameterValue (const juce::String& parameterID, float fallback) const;
     void updateAnyTrackArmed();
     void applyHostState (const void* data, int sizeInBytes);
@@ -368,9 +385,40 @@ private:
     // thread, read by the audio loop; each entry is one packed atomic value.
     std::array<std::atomic<juce::uint64>, numLogicalOutputs> outputAssignments {};
 
+    FixedBlockAdapter blockAdapter;
+    juce::AudioBuffer<float> trackIOBuffer { 4, FixedBlockAdapter::blockSize };
+    juce::AudioBuffer<float> mainMixBuffer { 2, FixedBlockAdapter::blockSize };
+    std::array<juce::AudioBuffer<float>, 4> trackBuffers;
+    juce::AudioBuffer<float> reverbBuffer { 2, FixedBlockAdapter::blockSize };
+    juce::AudioBuffer<float> delayBuffer { 2, FixedBlockAdapter::blockSize };
+
     juce::File lastSampleFolder, lastCassetteFolder, lastArtworkFolder;
 
+    TapeTransport transport;
+
+    PlateReverb reverb;
+    TapeDelayLine delay;
+    OutputLimiter limiter;
     LevelMeterSource mainMeter, delayMeter, reverbMeter;
+
+    // Effect switches and return levels: written by parameter callbacks on any thread, read by the
+    // audio loop. The cleared flags go false when an effect is switched off and true once the
+    // audio loop has reset the faded-out effect.
+    std::atomic<bool> reverbOn { true }, delayOn { true };
+    std::atomic<float> reverbReturnTarget { 1.0f }, delayReturnTarget { 1.0f };
+    std::atomic<bool> reverbCleared { true }, delayCleared { true };
+    float reverbReturnGain = 0.0f, delayReturnGain = 0.0f;
+
+    // The last good host tempo in beats per minute; the synced delay time divides by it.
+    float tempo = 120.0f;
+    // A bar line that fell into the trailing partial step of a host block, to be honoured by the
+    // first step of the next block. Audio thread.
+    bool barJumpCarried = false;
+
+    SmoothedParameter reverbPredelaySmoothed { 0.283f }, reverbDecaySmoothed { 0.5f }, reverbCutoffSmoothed { 1.0f },
+                      reverbTiltSmoothed { 0.0f }, reverbReturnSmoothed { 1.0f }, delayTimeSmoothed { 0.5f },
+                      delayTiltSmoothed { 0.0f }, delayFeedbackSmoothed { 0.15f }, delayReturnSmoothed { 1.0f },
+                      masterSmoothed { 1.0f };
 
     float sampleRate = 44100.0f;
 
@@ -399,6 +447,9 @@ private:
     std::array<juce::RangedAudioParameter*, 4> recordEnabledParameters {};
     std::array<juce::RangedAudioParameter*, 4> autoFadeParameters {};
     std::array<std::atomic<float>*, 4> recordInputValues {}, recordInputModeValues {};
+    std::atomic<float>* delaySyncValue = nullptr;
+    std::atomic<float>* delayTimeValue = nullptr;
+    std::atomic<float>* delayTimeSyncedValue = nullptr;
 
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<GUIAssets> guiAssets;
