@@ -103,8 +103,11 @@ RecordingTakeFileAllocator::TakeFile RecordingTakeFileAllocator::allocate()
 {
     prepare();
 
+    // Another caller may create the day folder at the same moment, which makes this attempt report
+    // a failure although the folder is there: what counts is that it exists afterwards.
     const auto dayFolder = getDayFolder();
-    if (! dayFolder.createDirectory().wasOk() || ! dayFolder.isDirectory())
+    dayFolder.createDirectory();
+    if (! dayFolder.isDirectory())
         return {};
 
     for (int attempt = 0; attempt < maxAllocationTries; ++attempt)
