@@ -4,6 +4,7 @@
 #include "SharedConstants.h"
 #include "platform/PlatformPaths.h"
 #include "ui/editor/ReelhouseAudioProcessorEditor.h"
+#include "engine/RecordingTakeFileAllocator.h"
 #include "engine/SampleLocation.h"
 #include "ui/kit/GUIAssets.h"
 
@@ -142,8 +143,10 @@ ReelhouseAudioProcessor::ReelhouseAudioProcessor()
         undoManager.clearUndoHistory();
     });
 
+    registry = CrateKitRegistry::getInstance();
     preferences = Preferences::getInstance();
     guiAssets = GUIAssets::getInstance();
+    takeFileAllocator = RecordingTakeFileAllocator::getInstance();
 
     preferences->addListener (this);
     preferencesChanged (*preferences);
@@ -153,6 +156,10 @@ ReelhouseAudioProcessor::ReelhouseAudioProcessor()
 
     reverb.setSpread (1.0f);
     delay.setSpread (1.0f);
+
+    // Last, so that a snapshot can only reach a fully built processor.
+    registry->addListener (this);
+    registry->scanIfNeeded();
 }
 
 ReelhouseAudioProcessor::~ReelhouseAudioProcessor()
@@ -162,6 +169,7 @@ ReelhouseAudioProcessor::~ReelhouseAudioProcessor()
 
     // Leave the process-wide objects first: another instance may keep them, and their next
     // announcement, alive after this one is gone.
+    registry->removeListener (this);
     preferences->removeListener (this);
     parameterState.state.removeListener (this);
 }
@@ -548,7 +556,33 @@ void ReelhouseAudioProcessor::applyParkedHostState()
 
 bool ReelhouseAudioProcessor::isContentLibraryReady() const
 {
-    return true;
+    return registry->isReady() && ! registry->isScanning();
+}
+
+void ReelhouseAudioProcessor::crateKitRegistryChanged()
+{
+    registryChanged.store (true);
+    triggerAsyncUpdate();
+}
+
+void ReelhouseAudioProcessor::loadDefaultPatchIfNoState()
+{
+    const juce::ScopedLock lock (stateLock);
+
+    // Tried once per instance, and never over a host state or a patch the user chose.
+    bool expected = false;
+    if (! stateWasSet.compare_exchange_strong (expected, true))
+        return;
+
+    const auto pack = registry->findCrateKit (SharedConstants::builtInPackName);
+    if (pack == nullptr)
+        return;
+
+    if (auto stream = pack->createPatchStream (SharedConstants::defaultPatchName))
+    {
+        loadPatch (*stream, SharedConstants::defaultPatchName, SharedConstants::builtInPackName, 2, false, {});
+        startUndoClearTimer();
+    }
 }
 
 void ReelhouseAudioProcessor::numBusesChanged()
@@ -613,6 +647,7 @@ void ReelhouseAudioProcessor::handleAsyncUpdate()
         return;
 
     applyParkedHostState();
+    loadDefaultPatchIfNoState();
 
     if (registryChanged.exchange (false))
         callUIListeners (&UIListener::crateKitsChanged);

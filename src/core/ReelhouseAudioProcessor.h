@@ -12,6 +12,7 @@
 #include "engine/PlateReverb.h"
 #include "engine/TapeDelayLine.h"
 #include "engine/TapeTransport.h"
+#include "library/CrateKitRegistry.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
 #include <atomic>
@@ -20,6 +21,7 @@
 #include <unordered_set>
 
 class GUIAssets;
+class RecordingTakeFileAllocator;
 
 /**
     The audio processor that the host creates: Spoolwick's centre.
@@ -32,6 +34,7 @@ class GUIAssets;
 class ReelhouseAudioProcessor : public juce::AudioProcessor,
                                 public juce::AudioProcessorValueTreeState::Listener,
                                 public juce::AudioProcessorParameter::Listener,
+                                public CrateKitRegistry::Listener,
                                 public Preferences::Listener,
                                 public juce::ValueTree::Listener,
                                 private juce::AsyncUpdater
@@ -109,6 +112,9 @@ public:
     void numBusesChanged() override;
     void processorLayoutsChanged() override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    // CrateKitRegistry::Listener: a new snapshot; the windows hear of it once the start-up is done.
+    void crateKitRegistryChanged() override;
 
     // Preferences::Listener --------------------------------------------------------------------
     void preferencesChanged (Preferences& preferences) override;
@@ -219,6 +225,12 @@ public:
     /** The tape machine. */
     TapeTransport& getTapeTransport() { return transport; }
 
+    /** The process-wide pack registry this instance shares; lives as long as the processor. */
+    CrateKitRegistry* getCrateKitRegistry() const { return registry.get(); }
+
+    /** Asks the pack registry to scan its folders again. */
+    void rescanCrateKits() { registry->rescan(); }
+
     /** The process-wide preferences this instance shares. */
     Preferences& getPreferences() { return *preferences; }
 
@@ -294,6 +306,11 @@ public:
         cassette, 2 a pack's patch). Refused while a newer-format host state is kept. Message thread. */
     StateFormatResult loadPatch (juce::InputStream& stream, const juce::String& name, const juce::String& locationBase,
                                  int locationType, bool undoable, const juce::String& locationPath);
+
+    /** Loads the default patch "Humvale" of the built-in pack once, when no host state and no
+        patch came first; the undo history is cleared shortly after, so it cannot be undone.
+        Message thread. */
+    void loadDefaultPatchIfNoState();
 
     /** Applies a host state that arrived early, once the content library is ready. Message thread. */
     void applyParkedHostState();
@@ -451,8 +468,10 @@ private:
     std::atomic<float>* delayTimeValue = nullptr;
     std::atomic<float>* delayTimeSyncedValue = nullptr;
 
+    std::shared_ptr<CrateKitRegistry> registry;
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<GUIAssets> guiAssets;
+    std::shared_ptr<RecordingTakeFileAllocator> takeFileAllocator;
 
     std::unordered_set<PatchLoadingListener*> patchLoadingListeners;
     std::unordered_set<UIListener*> uiListeners;
