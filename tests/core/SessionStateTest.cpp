@@ -18,6 +18,17 @@ namespace
         {
             TestSupport::clearTestRoot();
             processor = std::make_unique<ReelhouseAudioProcessor>();
+            waitForTheLibrary (*processor);
+        }
+
+        // Host states that arrive before the pack registry's first scan wait for it; these tests
+        // are about what happens once it is ready.
+        static void waitForTheLibrary (ReelhouseAudioProcessor& p)
+        {
+            ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&p]
+            {
+                return p.getCrateKitRegistry()->isReady() && ! p.getCrateKitRegistry()->isScanning();
+            }, 20000));
         }
 
         // A host state block as the framework writes it, around the given XML text.
@@ -64,6 +75,7 @@ TEST_F (SessionStateTest, SavedStateRestoresIntoANewInstance)
     const auto saved = getState();
 
     ReelhouseAudioProcessor other;
+    waitForTheLibrary (other);
     other.setStateInformation (saved.getData(), (int) saved.getSize());
 
     EXPECT_NEAR (other.getParameterState().getParameter ("wow")->getValue(), 0.9f, 1.0e-6f);
