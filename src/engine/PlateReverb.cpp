@@ -49,7 +49,6 @@ namespace
     constexpr float tankOutputGain = 2.0f;  // each channel is twice its half's output
 
     constexpr float tiltBypassThreshold = 0.001f;
-    constexpr float quarterTurn = std::numbers::pi_v<float> * 0.5f;
 
     float finiteOrSilence (float sample) noexcept
     {
@@ -123,12 +122,7 @@ void PlateReverb::setTilt (float newTilt) noexcept
 
 void PlateReverb::setSpread (float spread) noexcept
 {
-    if (! std::isfinite (spread))
-        return;
-
-    const float angle = std::clamp (spread, 0.0f, 1.0f) * quarterTurn;
-    spreadDry = std::cos (angle);
-    spreadWet = std::sin (angle);
+    stereoSpread.set (spread);
 }
 
 void PlateReverb::process (float* left, float* right, std::size_t numSamples) noexcept
@@ -161,8 +155,8 @@ void PlateReverb::processBlock (float* left, float* right, std::size_t numSample
 
     for (std::size_t i = 0; i < numSamples; ++i)
     {
-        left[i] = left[i] * spreadDry + workLeft[i] * spreadWet;
-        right[i] = right[i] * spreadDry + workRight[i] * spreadWet;
+        left[i] = stereoSpread.mix (left[i], workLeft[i]);
+        right[i] = stereoSpread.mix (right[i], workRight[i]);
     }
 
     // Nothing above can produce a value that is not finite; should it ever happen, the tank would

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StereoSpread.h"
 #include "SendEffectTilt.h"
 
 #include <array>
@@ -117,8 +118,7 @@ private:
 
     SendEffectTilt tiltFilter;
     float tilt = 0.0f;
-    float spreadDry = 1.0f;
-    float spreadWet = 0.0f;
+    StereoSpread stereoSpread;
 
     std::array<float, maxBlockSamples> workLeft {};
     std::array<float, maxBlockSamples> workRight {};

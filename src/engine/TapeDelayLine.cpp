@@ -19,7 +19,6 @@ namespace
     // below two samples it would read the slot that is about to be written, the oldest in the line.
     constexpr float minimumReadDelaySamples = 2.0f;
 
-    constexpr float quarterTurn = std::numbers::pi_v<float> * 0.5f;
 
     float finiteOrSilence (float sample) noexcept
     {
@@ -100,12 +99,7 @@ void TapeDelayLine::setTilt (float newTilt) noexcept
 
 void TapeDelayLine::setSpread (float spread) noexcept
 {
-    if (! std::isfinite (spread))
-        return;
-
-    const float angle = std::clamp (spread, 0.0f, 1.0f) * quarterTurn;
-    spreadDry = std::cos (angle);
-    spreadWet = std::sin (angle);
+    stereoSpread.set (spread);
 }
 
 void TapeDelayLine::advanceDelayTime() noexcept
@@ -194,8 +188,8 @@ void TapeDelayLine::processEchoing (float* left, float* right, std::size_t numSa
         lineRight[writeIndex] = inRight;
         stepWriteIndex();
 
-        left[i] = dryLeft * spreadDry + wetLeft * spreadWet;
-        right[i] = dryRight * spreadDry + wetRight * spreadWet;
+        left[i] = stereoSpread.mix (dryLeft, wetLeft);
+        right[i] = stereoSpread.mix (dryRight, wetRight);
     }
 
     previousDelayTime = delayTime;
@@ -220,8 +214,8 @@ void TapeDelayLine::processPassingThrough (float* left, float* right, std::size_
         lineRight[writeIndex] = wetRight * fadeGain;
         stepWriteIndex();
 
-        left[i] = dryLeft * spreadDry + wetLeft * spreadWet;
-        right[i] = dryRight * spreadDry + wetRight * spreadWet;
+        left[i] = stereoSpread.mix (dryLeft, wetLeft);
+        right[i] = stereoSpread.mix (dryRight, wetRight);
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StereoSpread.h"
 #include "SendEffectTilt.h"
 
 #include <cstddef>
@@ -92,8 +93,7 @@ private:
 
     float feedback = 0.0f;
     float tilt = 0.0f;
-    float spreadDry = 1.0f;
-    float spreadWet = 0.0f;
+    StereoSpread stereoSpread;
 
     float fadeGain = 0.0f; // gain of the line input, 0 to 1
     float fadeStep;        // per sample

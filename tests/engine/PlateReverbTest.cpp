@@ -1,5 +1,6 @@
 #include "engine/PlateReverb.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -46,22 +47,8 @@ namespace
 
     Stereo both (const std::vector<float>& mono) { return { mono, mono }; }
 
-    std::vector<float> impulse (std::size_t length)
-    {
-        std::vector<float> signal (length, 0.0f);
-        signal[0] = 1.0f;
-        return signal;
-    }
-
-    std::vector<float> noise (std::size_t length, unsigned seed)
-    {
-        std::minstd_rand generator (seed);
-        std::uniform_real_distribution<float> fullScale (-1.0f, 1.0f);
-        std::vector<float> signal (length);
-        for (auto& sample : signal)
-            sample = fullScale (generator);
-        return signal;
-    }
+    using TestSignals::impulse;
+    using TestSignals::noise;
 
     std::vector<float> sine (float frequencyHz, std::size_t length)
     {

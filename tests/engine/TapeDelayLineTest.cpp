@@ -1,5 +1,6 @@
 #include "engine/TapeDelayLine.h"
 #include "support/AllocationCounter.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -34,22 +35,8 @@ namespace
         return signal;
     }
 
-    std::vector<float> impulse (std::size_t length)
-    {
-        std::vector<float> signal (length, 0.0f);
-        signal[0] = 1.0f;
-        return signal;
-    }
-
-    std::vector<float> noise (std::size_t length, unsigned seed)
-    {
-        std::minstd_rand generator (seed);
-        std::uniform_real_distribution<float> fullScale (-1.0f, 1.0f);
-        std::vector<float> signal (length);
-        for (auto& sample : signal)
-            sample = fullScale (generator);
-        return signal;
-    }
+    using TestSignals::impulse;
+    using TestSignals::noise;
 
     // A delay echoing only (spread 1), as the processor sets it up.
     void prepareEchoOnly (TapeDelayLine& delay, float rate = sampleRate)
