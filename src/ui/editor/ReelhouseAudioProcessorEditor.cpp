@@ -1,31 +1,211 @@
 #include "ReelhouseAudioProcessorEditor.h"
-#include "core/SharedConstants.h"
+#include "ui/kit/DefaultLookAndFeel.h"
+#include <cmath>
+
+namespace
+{
+    const juce::String cassetteExtension { ".cassette" };
+
+    constexpr float scaleTolerance = 0.01f;
+    // The window sizes the settings offer. A hand-edited preference beyond them could ask for a
+    // window larger than the screen and the OpenGL texture limit.
+    constexpr float minimumScale = 0.5f;
+    constexpr float maximumScale = 2.0f;
+    const juce::Rectangle<int> menuBounds { 0, 0, MenuArea::width, MenuArea::height };
+    const juce::Point<int> mainAreaPosition { 0, MenuArea::height };
+}
 
 ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProcessor& p)
-    : juce::AudioProcessorEditor (p),
-      reelhouseProcessor (p),
-      preferences (Preferences::getInstance())
+    : ReelhouseAudioProcessorEditor (p, p.getParameterState())
 {
-    setSize (baseWidth, baseHeight);
+}
+
+ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProcessor& p, juce::AudioProcessorValueTreeState& state)
+    : ReelhouseAudioProcessorEditor (p, state, std::make_unique<EditorServices> (p))
+{
+}
+
+ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProcessor& p, juce::AudioProcessorValueTreeState& state,
+                                                              std::unique_ptr<EditorServices> servicesToUse)
+    : juce::AudioProcessorEditor (p),
+      defaultLookAndFeel (DefaultLookAndFeel::getInstance()),
+      preferences (Preferences::getInstance()),
+      reelhouseProcessor (p),
+      parameterState (state),
+      services (std::move (servicesToUse)),
+      mainArea (p, state),
+      menuArea (p, state, *services),
+      weakThis (this)
+{
+    setOpaque (true);
+    openGLContext.attachTo (*getTopLevelComponent());
+
+    addAndMakeVisible (contentWrapper);
+    contentWrapper.addAndMakeVisible (mainArea);
+    contentWrapper.addAndMakeVisible (menuArea);
+    contentWrapper.addAndMakeVisible (sampleDropOverlay);
+    contentWrapper.addChildComponent (unsupportedStateOverlay);
+
+    contentWrapper.setSize (baseWidth, baseHeight);
+    contentWrapper.getValueHudOverlay().toFront (false);
 
     reelhouseProcessor.addUIListener (this);
+    updateUnsupportedState();
+
+    sizeToContent();
+
     preferences->addListener (this);
+    preferencesChanged (*preferences);
+
+    setWantsKeyboardFocus (true);
 }
 
 ReelhouseAudioProcessorEditor::~ReelhouseAudioProcessorEditor()
 {
-    preferences->removeListener (this);
     reelhouseProcessor.removeUIListener (this);
+    openGLContext.detach();
+    preferences->removeListener (this);
+}
+
+//==================================================================================================
+void ReelhouseAudioProcessorEditor::sizeToContent()
+{
+    const auto area = getLocalArea (&contentWrapper, contentWrapper.getLocalBounds());
+    setSize (area.getRight(), area.getBottom());
+}
+
+float ReelhouseAudioProcessorEditor::getContentScale() const
+{
+    return std::sqrt (std::abs (contentWrapper.getTransform().getDeterminant()));
 }
 
 void ReelhouseAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (SharedColours::darkGreen);
-    g.setColour (SharedColours::translucentWhite);
-    g.setFont (28.0f);
-    g.drawText ("Spoolwick", getLocalBounds(), juce::Justification::centred);
+    g.fillAll (juce::Colours::black);
 }
 
-void ReelhouseAudioProcessorEditor::preferencesChanged (Preferences&)
+void ReelhouseAudioProcessorEditor::resized()
 {
+    sampleDropOverlay.setBounds (0, 0, baseWidth, baseHeight);
+    sampleDropOverlay.toFront (false);
+    unsupportedStateOverlay.setBounds (0, 0, baseWidth, baseHeight);
+    mainArea.setTopLeftPosition (mainAreaPosition);
+    menuArea.setBounds (menuBounds);
+
+    if (unsupportedStateOverlay.isVisible())
+        unsupportedStateOverlay.toFront (false);
+}
+
+void ReelhouseAudioProcessorEditor::preferencesChanged (Preferences& changed)
+{
+    const auto wanted = juce::jlimit (minimumScale, maximumScale, changed.getScale());
+
+    if (std::abs (wanted - getContentScale()) <= scaleTolerance)
+        return;
+
+    contentWrapper.setTransform (juce::AffineTransform::scale (wanted));
+    sizeToContent();
+}
+
+//==================================================================================================
+bool ReelhouseAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (services->isPluginStateUnsupported())
+        return true;
+
+    if (services->isAnyTrackRecording())
+        return false;
+
+    if (key.getKeyCode() == juce::KeyPress::escapeKey && services->isMidiLearnModeActive())
+    {
+        if (! mainArea.handleEscapeKey())
+            services->setMidiLearnMode (false);
+
+        return true;
+    }
+
+    const auto modifiers = key.getModifiers();
+    const auto isZ = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode()) == 'Z';
+
+    if (! modifiers.isCommandDown() || ! isZ)
+        return false;
+
+    // Parameter changes reach the state tree from a timer; write the pending ones now, so that they
+    // stay in the edit they belong to instead of landing after the undo as an edit of their own.
+    parameterState.copyState();
+
+    auto& undoManager = reelhouseProcessor.getUndoManager();
+    if (modifiers.isShiftDown())
+        undoManager.redo();
+    else
+        undoManager.undo();
+
+    return true;
+}
+
+//==================================================================================================
+bool ReelhouseAudioProcessorEditor::acceptsDrops() const
+{
+    return ! services->isPluginStateUnsupported() && ! services->isAnyTrackRecording();
+}
+
+bool ReelhouseAudioProcessorEditor::isInterestedInFileDrag (const juce::StringArray& files)
+{
+    return acceptsDrops() && files.size() == 1 && files[0].endsWithIgnoreCase (cassetteExtension);
+}
+
+void ReelhouseAudioProcessorEditor::fileDragEnter (const juce::StringArray&, int, int)
+{
+    sampleDropOverlay.setDragOver (true);
+    sampleDropOverlay.markForRepaint();
+}
+
+void ReelhouseAudioProcessorEditor::fileDragExit (const juce::StringArray&)
+{
+    sampleDropOverlay.setDragOver (false);
+    sampleDropOverlay.markForRepaint();
+}
+
+void ReelhouseAudioProcessorEditor::filesDropped (const juce::StringArray& files, int, int)
+{
+    sampleDropOverlay.setDragOver (false);
+    sampleDropOverlay.markForRepaint();
+
+    if (! acceptsDrops() || files.isEmpty() || ! juce::File::isAbsolutePath (files[0]))
+        return;
+
+    menuArea.getPresetBrowser().openCassetteFile (juce::File (files[0]));
+}
+
+//==================================================================================================
+void ReelhouseAudioProcessorEditor::unsupportedPluginStateChanged()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        updateUnsupportedState();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([weak = weakThis]
+    {
+        if (auto* editor = weak.getComponent())
+            editor->updateUnsupportedState();
+    });
+}
+
+void ReelhouseAudioProcessorEditor::updateUnsupportedState()
+{
+    const auto unsupported = services->isPluginStateUnsupported();
+
+    mainArea.setEnabled (! unsupported);
+    menuArea.setEnabled (! unsupported);
+
+    sampleDropOverlay.setDragOver (false);
+    sampleDropOverlay.markForRepaint();
+
+    unsupportedStateOverlay.setStateFormatVersion (services->getUnsupportedStateFormatVersion());
+    unsupportedStateOverlay.setVisible (unsupported);
+
+    if (unsupported)
+        unsupportedStateOverlay.toFront (false);
 }

@@ -1,32 +1,120 @@
 #pragma once
 
+#include "EditorServices.h"
+#include "MainArea.h"
+#include "MenuArea.h"
+#include "PluginContentWrapper.h"
+#include "SampleDropOverlay.h"
+#include "UnsupportedStateOverlay.h"
 #include "core/ReelhouseAudioProcessor.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_opengl/juce_opengl.h>
+#include <memory>
+
+class DefaultLookAndFeel;
 
 /**
-    The plug-in window, 950 x 679 at scale 1. It listens to the processor and the preferences for as
-    long as it lives. Message thread.
+    The plug-in window. It builds the whole interface once (the instrument face under the menu bar)
+    in one content component laid out in a base frame of 950 x 679, scales that content as one
+    transform by the "scale" preference, draws through an OpenGL context, turns inert while the
+    host has handed over a session in a newer state format, opens a dropped cassette and answers the
+    global keys (undo, redo, leaving MIDI learn).
+
+    Message thread, except unsupportedPluginStateChanged, which any thread may call.
 */
 class ReelhouseAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                      public juce::FileDragAndDropTarget,
                                       public ReelhouseAudioProcessor::UIListener,
                                       public Preferences::Listener
 {
 public:
-    /** The window's size at scale 1. */
+    /** The window's size at scale 1, the content's base frame. */
     static constexpr int baseWidth = 950;
     static constexpr int baseHeight = 679;
 
+    /** A window on the processor and its parameter state. */
+    ReelhouseAudioProcessorEditor (ReelhouseAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterState);
+
+    /** The same, with the processor's own parameter state. */
     explicit ReelhouseAudioProcessorEditor (ReelhouseAudioProcessor& processor);
+
+    /** A window that asks the given services (never null) instead of the processor about
+        recording, MIDI learn, the state format and cassette loading; tests put the window into
+        their states this way. */
+    ReelhouseAudioProcessorEditor (ReelhouseAudioProcessor& processor, juce::AudioProcessorValueTreeState& parameterState,
+                                   std::unique_ptr<EditorServices> services);
+
     ~ReelhouseAudioProcessorEditor() override;
 
+    /** Opaque black; the content covers it. */
     void paint (juce::Graphics& g) override;
 
-    // Preferences::Listener
+    /** The global keys: every key is swallowed while the state is unsupported; none is taken while
+        a track records; Escape leaves MIDI learn (after the learn overlay had nothing to close);
+        Command+Z undoes and Shift+Command+Z redoes. True when the key was taken. */
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Lays the content out in its base frame. */
+    void resized() override;
+
+    /** True for exactly one ".cassette" file (any letter case), unless the state is unsupported or
+        a track records. */
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+
+    /** Opens the dropped cassette through the menu bar's patch field, unless the state became
+        unsupported or a track started recording meanwhile. The highlight always goes. */
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+
+    /** Highlights the whole window while a cassette is dragged over it. */
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+
+    /** Ends the highlight. */
+    void fileDragExit (const juce::StringArray& files) override;
+
+    /** A newer-format state started or stopped being kept: brings the window in line, at once on
+        the message thread, else through a posted call that does nothing once the window is gone.
+        Any thread. */
+    void unsupportedPluginStateChanged() override;
+
+    /** Applies the "scale" preference, kept within the offered 0.5 to 2, when it differs from the
+        current scale by more than 0.01. */
     void preferencesChanged (Preferences& preferences) override;
 
+    /** Enables or disables the face and the menu bar and shows or hides the cover, by whether a
+        newer-format state is kept. */
+    void updateUnsupportedState();
+
+    /** The content's current scale factor. */
+    float getContentScale() const;
+
+    // The window's parts, for the window's own pieces and for tests.
+    PluginContentWrapper& getContentWrapper() noexcept { return contentWrapper; }
+    MainArea& getMainArea() noexcept { return mainArea; }
+    MenuArea& getMenuArea() noexcept { return menuArea; }
+    SampleDropOverlay& getSampleDropOverlay() noexcept { return sampleDropOverlay; }
+    UnsupportedStateOverlay& getUnsupportedStateOverlay() noexcept { return unsupportedStateOverlay; }
+    juce::OpenGLContext& getOpenGLContext() noexcept { return openGLContext; }
+
 private:
-    ReelhouseAudioProcessor& reelhouseProcessor;
+    void sizeToContent();
+    bool acceptsDrops() const;
+
+    // Installed before any component exists, so every font of the window maps to our typefaces.
+    std::shared_ptr<DefaultLookAndFeel> defaultLookAndFeel;
     std::shared_ptr<Preferences> preferences;
+    ReelhouseAudioProcessor& reelhouseProcessor;
+    juce::AudioProcessorValueTreeState& parameterState;
+    std::unique_ptr<EditorServices> services;
+
+    MainArea mainArea;
+    MenuArea menuArea;
+    SampleDropOverlay sampleDropOverlay;
+    UnsupportedStateOverlay unsupportedStateOverlay;
+    juce::OpenGLContext openGLContext;
+    PluginContentWrapper contentWrapper;
+
+    // Made on the message thread in the constructor, so other threads only ever copy it.
+    const juce::Component::SafePointer<ReelhouseAudioProcessorEditor> weakThis;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReelhouseAudioProcessorEditor)
 };

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+
+/**
+    The process-wide default look-and-feel of the plug-in's windows. The framework asks the default
+    look-and-feel, and only it, which typeface draws a font; this one answers with the embedded
+    faces (Liberation Sans for the "Arial" and "Helvetica" the interface asks for, and the display
+    face), so that text looks the same on every system and bold is never lost.
+
+    Every editor holds it while it lives; it installs itself as the framework's default when it is
+    made and takes itself out again when the last holder lets go. Message thread.
+*/
+class DefaultLookAndFeel : public juce::LookAndFeel_V4
+{
+public:
+    /** Installs this as the framework's default look-and-feel. Prefer getInstance(). */
+    DefaultLookAndFeel();
+
+    /** Takes this out as the default again, when it still is. */
+    ~DefaultLookAndFeel() override;
+
+    /** The shared default: created and installed on first use, removed with the last holder.
+        Message thread. */
+    static std::shared_ptr<DefaultLookAndFeel> getInstance();
+
+    /** The embedded typeface for the font's name and style, or the framework's choice for names
+        that are not embedded. */
+    juce::Typeface::Ptr getTypefaceForFont (const juce::Font& font) override;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DefaultLookAndFeel)
+};

@@ -1,0 +1,5 @@
+#include "TooltipOwner.h"
+
+TooltipOwner::TooltipOwner() = default;
+
+TooltipOwner::~TooltipOwner() = default;

@@ -1,0 +1,111 @@
+#include "UiTestSupport.h"
+#include "platform/PlatformPaths.h"
+#include "support/TestSupport.h"
+#include <cstdlib>
+#include <dlfcn.h>
+
+namespace
+{
+    // Two things of the shared X server of the test run, set up before main for the whole test
+    // program (a plug-in's copy of the framework in the same process shares them):
+    // - A bare X server (Xvfb without a window manager) lacks atoms that a window manager would
+    //   have made, and the framework's X11 code passes such a missing atom (0) to the server when
+    //   a window goes on the desktop (message boxes do, before they move into the editor). They are
+    //   made here, over a connection kept open for the life of the process: Xvfb forgets its atoms
+    //   when its last client leaves.
+    // - Test programs running side by side share that server, and the framework asks it about
+    //   windows of other programs (the one holding the focus), which may be gone by the time the
+    //   question arrives. The default Xlib error handler ends the process on such an error; this
+    //   one ignores it, as the framework's own handler does in a standalone application.
+    // Without a display this does nothing.
+    struct SharedXServerSetup
+    {
+        static int ignoreError (void*, void*) { return 0; }
+
+        SharedXServerSetup()
+        {
+            if (std::getenv ("DISPLAY") == nullptr)
+                return;
+
+            auto* library = dlopen ("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+            if (library == nullptr)
+                return;
+
+            using OpenDisplay = void* (*) (const char*);
+            using InternAtom = unsigned long (*) (void*, const char*, int);
+            using ErrorHandler = int (*) (void*, void*);
+            using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+            auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+            auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
+            auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler"));
+            if (openDisplay == nullptr || internAtom == nullptr || setErrorHandler == nullptr)
+                return;
+
+            setErrorHandler (&ignoreError);
+
+            auto* display = openDisplay (nullptr);
+            if (display == nullptr)
+                return;
+
+            for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                      "WM_CHANGE_STATE", "WM_STATE" })
+                internAtom (display, name, 0);
+        }
+    };
+
+    const SharedXServerSetup sharedXServerSetup;
+}
+
+juce::MemoryBlock UiTestSupport::makePng (juce::Colour colour, int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    image.clear (image.getBounds(), colour);
+
+    juce::MemoryOutputStream stream;
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return stream.getMemoryBlock();
+}
+
+void UiTestSupport::writeZip (const juce::File& file, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
+{
+    juce::ZipFile::Builder builder;
+    for (const auto& [name, data] : entries)
+        builder.addEntry (new juce::MemoryInputStream (data, true), 9, name, juce::Time());
+
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    builder.writeToStream (out, nullptr);
+}
+
+UiTestSupport::ScopedResourceFolder::ScopedResourceFolder (const juce::File& folder)
+    : previous (juce::SystemStats::getEnvironmentVariable (PlatformPaths::resourcesVariable, {})),
+      hadPrevious (std::getenv (PlatformPaths::resourcesVariable) != nullptr)
+{
+    setenv (PlatformPaths::resourcesVariable, folder.getFullPathName().toRawUTF8(), 1);
+}
+
+UiTestSupport::ScopedResourceFolder::~ScopedResourceFolder()
+{
+    if (hadPrevious)
+        setenv (PlatformPaths::resourcesVariable, previous.toRawUTF8(), 1);
+    else
+        unsetenv (PlatformPaths::resourcesVariable);
+}
+
+juce::Image UiTestSupport::render (int width, int height, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    {
+        juce::Graphics g (image);
+        draw (g);
+    }
+    return image;
+}
+
+void UiTestSupport::dismissModalComponents()
+{
+    juce::PopupMenu::dismissAllActiveMenus();
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    TestSupport::pumpMessages (20);
+}

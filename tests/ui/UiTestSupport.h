@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
+#include <utility>
+#include <vector>
+
+/** Helpers of the interface tests. Message thread. */
+namespace UiTestSupport
+{
+    /** A small opaque PNG of one colour, as the resource archive holds them. */
+    juce::MemoryBlock makePng (juce::Colour colour, int width = 4, int height = 4);
+
+    /** Writes a zip archive with these entries (name, bytes), replacing the file. */
+    void writeZip (const juce::File& file, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries);
+
+    /** Points SPOOLWICK_RESOURCES at a folder for as long as it lives, then restores the old value. */
+    class ScopedResourceFolder
+    {
+    public:
+        explicit ScopedResourceFolder (const juce::File& folder);
+        ~ScopedResourceFolder();
+
+    private:
+        juce::String previous;
+        bool hadPrevious;
+    };
+
+    /** The direct children of the component that are of that type. */
+    template <typename Type>
+    std::vector<Type*> childrenOfType (const juce::Component& parent)
+    {
+        std::vector<Type*> found;
+        for (auto* child : parent.getChildren())
+            if (auto* typed = dynamic_cast<Type*> (child))
+                found.push_back (typed);
+        return found;
+    }
+
+    /** Draws into a transparent ARGB image of that size and returns it. */
+    juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& draw);
+
+    /** Ends every modal component and lets the framework delete the ones it owns. */
+    void dismissModalComponents();
+}
