@@ -1476,6 +1476,37 @@ StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream,
     return result;
 }
 
+StateFormatResult ReelhouseAudioProcessor::loadCassette (const juce::File& cassette, std::optional<juce::String> patchName)
+{
+    const StateFormatResult invalid { StateFormatResult::invalid, 1 };
+    if (! cassette.existsAsFile())
+        return invalid;
+
+    lastCassetteFolder = cassette.getParentDirectory();
+
+    // The patch is found by its ending alone, with letter case counting, wherever it lies.
+    juce::ZipFile archive (cassette);
+    int patchIndex = -1;
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+    {
+        if (! archive.getEntry (i)->filename.endsWith (SharedConstants::patchFileExtension))
+            continue;
+        if (patchIndex >= 0)
+            return invalid;
+        patchIndex = i;
+    }
+
+    if (patchIndex < 0)
+        return invalid;
+
+    const std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (patchIndex));
+    if (stream == nullptr)
+        return invalid;
+
+    return loadPatch (*stream, patchName.value_or (cassette.getFileNameWithoutExtension()),
+                      cassette.getFullPathName(), 1, true, {});
+}
+
 int ReelhouseAudioProcessor::getPatchLocationType() const
 {
     return (int) parameterState.state.getProperty (locationTypeProperty, 0);

@@ -307,6 +307,12 @@ public:
     StateFormatResult loadPatch (juce::InputStream& stream, const juce::String& name, const juce::String& locationBase,
                                  int locationType, bool undoable, const juce::String& locationPath);
 
+    /** Opens a cassette: the one patch inside (the entry whose name ends in ".spool") is loaded as
+        one undoable step, named patchName or else after the file; its samples and artwork are read
+        from the archive later. Invalid when the file is missing, not an archive, or holds no or
+        several patches. Message thread. */
+    StateFormatResult loadCassette (const juce::File& cassette, std::optional<juce::String> patchName = std::nullopt);
+
     /** Loads the default patch "Humvale" of the built-in pack once, when no host state and no
         patch came first; the undo history is cleared shortly after, so it cannot be undone.
         Message thread. */

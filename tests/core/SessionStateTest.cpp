@@ -302,3 +302,64 @@ TEST_F (SessionStateTest, PatchesOfANewerFormatOrBrokenPatchesChangeNothing)
     EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
     processor->removeUIListener (&listener);
 }
+
+//==================================================================================================
+namespace
+{
+    juce::File writeCassette (const juce::String& name, std::initializer_list<std::pair<const char*, const char*>> entries)
+    {
+        const auto file = TestSupport::getTestRoot().getChildFile (name);
+        juce::ZipFile::Builder builder;
+        for (auto& [entryName, text] : entries)
+            builder.addEntry (new juce::MemoryInputStream (text, std::strlen (text), true), 0, entryName, juce::Time());
+        juce::FileOutputStream out (file);
+        out.setPosition (0);
+        out.truncate();
+        builder.writeToStream (out, nullptr);
+        return file;
+    }
+
+    constexpr const char* cassettePatch = R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.7"/></Reelhouse>)";
+}
+
+TEST_F (SessionStateTest, CassettesOpenByTheirOnePatch)
+{
+    struct Case { const char* name; std::vector<std::pair<const char*, const char*>> entries; int status; };
+    const std::vector<Case> cases {
+        { "Two.cassette", { { "A.spool", cassettePatch }, { "B.spool", cassettePatch } }, StateFormatResult::invalid },
+        { "Upper.cassette", { { "Patch.SPOOL", cassettePatch } }, StateFormatResult::invalid },
+        { "None.cassette", { { "Samples/Kick.wav", "RIFF" } }, StateFormatResult::invalid },
+        { "Nested.cassette", { { "Deep/Folder/Other Name.spool", cassettePatch } }, StateFormatResult::applicable },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = TestSupport::getTestRoot().getChildFile (c.name);
+        {
+            juce::ZipFile::Builder builder;
+            for (auto& [entryName, text] : c.entries)
+                builder.addEntry (new juce::MemoryInputStream (text, std::strlen (text), true), 0, entryName, juce::Time());
+            juce::FileOutputStream out (file);
+            builder.writeToStream (out, nullptr);
+        }
+        EXPECT_EQ (processor->loadCassette (file).status, c.status) << c.name;
+    }
+
+    EXPECT_FLOAT_EQ (value ("wow"), 0.7f);
+    EXPECT_EQ (processor->getProgramName (0), "Nested");
+    EXPECT_EQ (processor->getPatchLocationType(), 1);
+    EXPECT_EQ (processor->getPatchLocationBase(), TestSupport::getTestRoot().getChildFile ("Nested.cassette").getFullPathName());
+    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Load Patch");
+}
+
+TEST_F (SessionStateTest, MissingOrBrokenCassettesAreInvalid)
+{
+    const auto notAnArchive = TestSupport::getTestRoot().getChildFile ("Broken.cassette");
+    notAnArchive.replaceWithText ("this is not a zip archive");
+
+    EXPECT_EQ (processor->loadCassette (TestSupport::getTestRoot().getChildFile ("Missing.cassette")).status, StateFormatResult::invalid);
+    EXPECT_EQ (processor->loadCassette (notAnArchive).status, StateFormatResult::invalid);
+    EXPECT_EQ (processor->loadCassette (writeCassette ("Named.cassette", { { "Patch.spool", cassettePatch } }), juce::String ("Given")).status,
+               StateFormatResult::applicable);
+    EXPECT_EQ (processor->getProgramName (0), "Given");
+}

@@ -1,26 +1,6 @@
 #include "EditorServices.h"
 #include "core/ReelhouseAudioProcessor.h"
 
-namespace
-{
-    const juce::String patchExtension { ".spool" };
-
-    bool holdsExactlyOnePatch (const juce::File& file)
-    {
-        if (! file.existsAsFile() || file.getSize() == 0)
-            return false;
-
-        juce::ZipFile archive (file);
-        int patches = 0;
-
-        for (int i = 0; i < archive.getNumEntries(); ++i)
-            if (const auto* entry = archive.getEntry (i); entry != nullptr && entry->filename.endsWithIgnoreCase (patchExtension))
-                ++patches;
-
-        return patches == 1;
-    }
-}
-
 EditorServices::EditorServices (ReelhouseAudioProcessor& processorToUse) : processor (processorToUse) {}
 
 EditorServices::~EditorServices() = default;
@@ -34,10 +14,5 @@ void EditorServices::setMidiLearnMode (bool)       {}
 
 StateFormatResult EditorServices::loadCassette (const juce::File& file)
 {
-    // The processor cannot open cassettes yet: an unreadable one is still reported as such, and a
-    // readable one leaves the session as it is.
-    if (! holdsExactlyOnePatch (file))
-        return { StateFormatResult::invalid, 1 };
-
-    return { StateFormatResult::applicable, 1 };
+    return processor.loadCassette (file);
 }
