@@ -306,7 +306,7 @@ TEST_F (SessionStateTest, PatchesOfANewerFormatOrBrokenPatchesChangeNothing)
 //==================================================================================================
 namespace
 {
-    juce::File writeCassette (const juce::String& name, std::initializer_list<std::pair<const char*, const char*>> entries)
+    juce::File writeCassette (const juce::String& name, const std::vector<std::pair<const char*, const char*>>& entries)
     {
         const auto file = TestSupport::getTestRoot().getChildFile (name);
         juce::ZipFile::Builder builder;
@@ -334,15 +334,7 @@ TEST_F (SessionStateTest, CassettesOpenByTheirOnePatch)
 
     for (const auto& c : cases)
     {
-        const auto file = TestSupport::getTestRoot().getChildFile (c.name);
-        {
-            juce::ZipFile::Builder builder;
-            for (auto& [entryName, text] : c.entries)
-                builder.addEntry (new juce::MemoryInputStream (text, std::strlen (text), true), 0, entryName, juce::Time());
-            juce::FileOutputStream out (file);
-            builder.writeToStream (out, nullptr);
-        }
-        EXPECT_EQ (processor->loadCassette (file).status, c.status) << c.name;
+        EXPECT_EQ (processor->loadCassette (writeCassette (c.name, c.entries)).status, c.status) << c.name;
     }
 
     EXPECT_FLOAT_EQ (value ("wow"), 0.7f);
