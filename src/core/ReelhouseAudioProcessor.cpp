@@ -172,6 +172,9 @@ ReelhouseAudioProcessor::~ReelhouseAudioProcessor()
     registry->removeListener (this);
     preferences->removeListener (this);
     parameterState.state.removeListener (this);
+
+    // Worker threads stop before anything they use goes: render jobs work on the tracks.
+    transport.stopRenderThread();
 }
 
 //==================================================================================================

@@ -137,7 +137,7 @@ TapeTransport::TapeTransport (juce::int64 randomSeed)
 TapeTransport::~TapeTransport()
 {
     noticeDelivery.stopTimer();
-    renderThread.stop (renderThreadStopTimeoutMs);
+    stopRenderThread();
 
     returnToZero.removeListener (this);
     for (auto& locator : locators)
@@ -712,6 +712,11 @@ RenderThread& TapeTransport::getRenderThread()
         renderThread.startThread();
 
     return renderThread;
+}
+
+void TapeTransport::stopRenderThread()
+{
+    renderThread.stop (renderThreadStopTimeoutMs);
 }
 
 //==================================================================================================

@@ -191,6 +191,10 @@ public:
     /** The render thread, started first when it is not running. Message thread. */
     RenderThread& getRenderThread();
 
+    /** Stops the render thread (150 ms, then waits for a running job). Its jobs use the tracks, so
+        the owner calls this before the tracks go; the destructor does it too. Message thread. */
+    void stopRenderThread();
+
     /** The file-writer thread. Any thread. */
     RecordingFileWriter& getRecordingFileWriter()   { return recordingFileWriter; }
 
