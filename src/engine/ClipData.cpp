@@ -1,0 +1,278 @@
+#include "ClipData.h"
+#include "TapeTrack.h"
+#include "library/CrateKitRegistry.h"
+#include "library/PackArchive.h"
+
+#include <cmath>
+
+namespace
+{
+    const juce::Identifier tracksType { "Tracks" };
+    const juce::Identifier trackType { "Track" };
+    const juce::Identifier sampleType { "Sample" };
+    const juce::Identifier numberProperty { "number" };
+
+    const juce::Identifier locationProperty { "location" };
+    const juce::Identifier startProperty { "start" };
+    const juce::Identifier endProperty { "end" };
+    const juce::Identifier offsetProperty { "offset" };
+    const juce::Identifier sourceLoopStartProperty { "sourceLoopStart" };
+    const juce::Identifier sourceLoopEndProperty { "sourceLoopEnd" };
+    const juce::Identifier fadeInProperty { "fadeIn" };
+    const juce::Identifier fadeOutProperty { "fadeOut" };
+    const juce::Identifier fadeInCurveProperty { "fadeInCurve" };
+    const juce::Identifier fadeOutCurveProperty { "fadeOutCurve" };
+    const juce::Identifier reversedProperty { "reversed" };
+    const juce::Identifier pitchProperty { "pitch" };
+
+    // The clip's properties in the order a new set of tracks replays them: the location first, so
+    // a changed sample starts loading before its settings arrive.
+    const juce::Identifier* const clipProperties[] = {
+        &locationProperty, &startProperty, &endProperty, &offsetProperty, &sourceLoopStartProperty,
+        &sourceLoopEndProperty, &fadeInProperty, &fadeOutProperty, &fadeInCurveProperty, &fadeOutCurveProperty,
+        &reversedProperty, &pitchProperty
+    };
+
+    // Cassettes keep their samples in this folder of the archive.
+    const juce::String cassetteSampleFolder { "Samples/" };
+
+    // Pack paths may carry the samples folder in front; the pack's own paths start below it.
+    const juce::String packSamplePrefix { "Samples/" };
+
+    constexpr double defaultCurve = 0.5;
+    constexpr double defaultPitch = 1.0;
+
+    std::unique_ptr<juce::InputStream> openCassetteEntry (const juce::File& cassette, const juce::String& name)
+    {
+        if (! cassette.existsAsFile())
+            return nullptr;
+
+        const auto archive = PackArchive::open (cassette);
+        if (archive->getStatus() != PackArchive::Status::readable)
+            return nullptr;
+
+        const auto entryName = cassetteSampleFolder + name;
+        for (int i = 0; i < archive->getNumEntries(); ++i)
+            if (archive->getEntryName (i) == entryName)   // exact, letter case counting
+                return archive->createEntryStream (i);
+
+        return nullptr;
+    }
+}
+
+ClipData::ClipData()
+{
+    tree.addListener (this);
+}
+
+ClipData::~ClipData()
+{
+    tree.removeListener (this);
+}
+
+void ClipData::setTargets (TapeTrack* trackToUse, juce::UndoManager* undoManagerToUse, CrateKitRegistry* registryToUse)
+{
+    track = trackToUse;
+    undoManager = undoManagerToUse;
+    registry = registryToUse;
+}
+
+void ClipData::setTree (const juce::ValueTree& root)
+{
+    tree = root;   // the listener registration moves with the handle
+    tree.addListener (this);
+}
+
+//==================================================================================================
+std::unique_ptr<juce::InputStream> ClipData::openInput (const SampleLocation& location, CrateKitRegistry* registryToUse)
+{
+    switch (location.kind)
+    {
+        case SampleLocation::file:
+        {
+            if (location.path.isEmpty() || ! juce::File::isAbsolutePath (location.path))
+                return nullptr;
+
+            auto stream = std::make_unique<juce::FileInputStream> (juce::File (location.path));
+            return stream->openedOk() ? std::move (stream) : nullptr;
+        }
+
+        case SampleLocation::patch:
+        {
+            if (location.base.isEmpty() || ! juce::File::isAbsolutePath (location.base))
+                return nullptr;
+
+            return openCassetteEntry (juce::File (location.base), location.path);
+        }
+
+        case SampleLocation::pack:
+        {
+            if (registryToUse == nullptr)
+                return nullptr;
+
+            const auto pack = registryToUse->findCrateKit (location.base);
+            if (pack == nullptr)
+                return nullptr;
+
+            // Only the leading folder goes: "Drum Samples/kick" is a path of its own.
+            auto path = location.path;
+            if (path.startsWith (packSamplePrefix))
+                path = path.substring (packSamplePrefix.length());
+
+            return pack->createSampleStream (path);
+        }
+
+        default:
+            return nullptr;
+    }
+}
+
+void ClipData::loadSample (const SampleLocation& location)
+{
+    if (track == nullptr)
+        return;
+
+    switch (location.kind)
+    {
+        case SampleLocation::none:
+            track->clearSample();
+            track->requestLoad (nullptr, location);
+            break;
+
+        case SampleLocation::file:
+        case SampleLocation::patch:
+        case SampleLocation::pack:
+            track->requestLoad (openInput (location, registry), location);
+            break;
+
+        default:
+            break;
+    }
+}
+
+//==================================================================================================
+void ClipData::setSampleProperty (const juce::Identifier& property, const juce::var& value, bool undoable)
+{
+    if (! tree.isValid() || track == nullptr)
+        return;
+
+    auto node = findSampleNode (tree.getChildWithName (tracksType));
+    if (node.isValid())
+        node.setProperty (property, value, undoable ? undoManager : nullptr);
+}
+
+void ClipData::setLocation (const SampleLocation& location, bool undoable)
+{
+    setSampleProperty (locationProperty, location.toString(), undoable);
+}
+
+void ClipData::setStart (float value, bool undoable)            { setSampleProperty (startProperty, (double) value, undoable); }
+void ClipData::setEnd (float value, bool undoable)              { setSampleProperty (endProperty, (double) value, undoable); }
+void ClipData::setOffset (float value, bool undoable)           { setSampleProperty (offsetProperty, (double) value, undoable); }
+void ClipData::setSourceLoopStart (float value, bool undoable)  { setSampleProperty (sourceLoopStartProperty, (double) value, undoable); }
+void ClipData::setSourceLoopEnd (float value, bool undoable)    { setSampleProperty (sourceLoopEndProperty, (double) value, undoable); }
+void ClipData::setFadeIn (float value, bool undoable)           { setSampleProperty (fadeInProperty, (double) value, undoable); }
+void ClipData::setFadeOut (float value, bool undoable)          { setSampleProperty (fadeOutProperty, (double) value, undoable); }
+void ClipData::setFadeInCurve (float value, bool undoable)      { setSampleProperty (fadeInCurveProperty, (double) value, undoable); }
+void ClipData::setFadeOutCurve (float value, bool undoable)     { setSampleProperty (fadeOutCurveProperty, (double) value, undoable); }
+void ClipData::setPitch (float value, bool undoable)            { setSampleProperty (pitchProperty, (double) value, undoable); }
+void ClipData::setReversed (bool value, bool undoable)          { setSampleProperty (reversedProperty, value, undoable); }
+
+void ClipData::resetToDefaults()
+{
+    setLocation (SampleLocation(), true);
+
+    for (auto* property : { &startProperty, &endProperty, &offsetProperty, &sourceLoopStartProperty,
+                            &sourceLoopEndProperty, &fadeInProperty, &fadeOutProperty })
+        setSampleProperty (*property, 0.0, true);
+
+    setSampleProperty (fadeInCurveProperty, defaultCurve, true);
+    setSampleProperty (fadeOutCurveProperty, defaultCurve, true);
+    setSampleProperty (reversedProperty, false, true);
+    setSampleProperty (pitchProperty, defaultPitch, true);
+}
+
+//==================================================================================================
+juce::ValueTree ClipData::findSampleNode (const juce::ValueTree& tracks) const
+{
+    if (track == nullptr)
+        return {};
+
+    for (const auto& child : tracks)
+        if (child.hasType (trackType) && (int) child[numberProperty] == track->getTrackNumber())
+            return child.getChildWithName (sampleType);
+
+    return {};
+}
+
+void ClipData::valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property)
+{
+    if (track == nullptr || ! node.hasType (sampleType))
+        return;
+
+    const auto parent = node.getParent();
+    if (! parent.hasType (trackType) || (int) parent[numberProperty] != track->getTrackNumber())
+        return;
+
+    applyProperty (node, property);
+}
+
+void ClipData::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (track == nullptr || ! child.hasType (tracksType))
+        return;
+
+    const auto node = findSampleNode (child);
+    if (! node.isValid())
+        return;
+
+    for (auto* property : clipProperties)
+        applyProperty (node, *property);
+}
+
+void ClipData::applyProperty (const juce::ValueTree& node, const juce::Identifier& property)
+{
+    const auto& value = node[property];
+
+    if (property == locationProperty)
+    {
+        const auto text = value.toString();
+        if (text != track->getSampleLocation().toString())
+            loadSample (SampleLocation::fromString (text));
+        return;
+    }
+
+    if (property == reversedProperty)
+    {
+        track->setReversed ((bool) value);
+        return;
+    }
+
+    using Setter = void (TapeTrack::*) (float);
+    static const std::pair<const juce::Identifier*, Setter> numberSetters[] = {
+        { &startProperty, &TapeTrack::setStart },
+        { &endProperty, &TapeTrack::setEnd },
+        { &offsetProperty, &TapeTrack::setOffset },
+        { &sourceLoopStartProperty, &TapeTrack::setSourceLoopStart },
+        { &sourceLoopEndProperty, &TapeTrack::setSourceLoopEnd },
+        { &fadeInProperty, &TapeTrack::setFadeIn },
+        { &fadeOutProperty, &TapeTrack::setFadeOut },
+        { &fadeInCurveProperty, &TapeTrack::setFadeInCurve },
+        { &fadeOutCurveProperty, &TapeTrack::setFadeOutCurve },
+        { &pitchProperty, &TapeTrack::setPitch },
+    };
+
+    for (const auto& [name, setter] : numberSetters)
+    {
+        if (property != *name)
+            continue;
+
+        // The tree comes from hosts, patches and cassettes: "nan" and "inf" parse as numbers.
+        const auto number = (double) value;
+        const auto asFloat = (float) number;
+        if (std::isfinite (number) && std::isfinite (asFloat))
+            (track->*setter) (asFloat);
+
+        return;
+    }
+}

@@ -1,0 +1,157 @@
+#include "TrackStrip.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double defaultSampleRate = 44100.0;
+
+    constexpr float highShelfHz = 7500.0f;
+    constexpr float lowShelfHz = 150.0f;
+    constexpr float shelfBandwidthOctaves = 1.0f;
+
+    // Ramp lengths per Hz of sample rate, in single precision as the strip has always used them:
+    // level in samples, pan and shelf gains in 32-sample steps.
+    constexpr float levelRampSeconds = 0.1f;
+    constexpr float panRampStepsPerHz = 0.003125f;
+    constexpr float eqRampStepsPerHz = 0.0003125f;
+
+    // The parabolic sine of the pan law. Its own pi and the constants 4 / pi and 4 / pi^2 that go
+    // with it put its zeros at 0 and -pi.
+    constexpr float panPi = 3.1459f;
+    constexpr float panLinear = 1.2714962f;
+    constexpr float panQuadratic = 0.40417567f;
+    constexpr float panExponent = 1.5f;
+
+    int rampLength (double sampleRate, float perHz)
+    {
+        return (int) std::floor (sampleRate * (double) perHz);
+    }
+}
+
+TrackStrip::TrackStrip()
+{
+    highShelfLeft.setAll (Biquad::highShelf, 0.0f, highShelfHz, (float) defaultSampleRate, shelfBandwidthOctaves);
+    lowShelfLeft.setAll (Biquad::lowShelf, 0.0f, lowShelfHz, (float) defaultSampleRate, shelfBandwidthOctaves);
+    highShelfRight.copyFrom (highShelfLeft);
+    lowShelfRight.copyFrom (lowShelfLeft);
+
+    level.setTarget (1.0f);
+    prepare (defaultSampleRate);
+}
+
+void TrackStrip::prepare (double sampleRate)
+{
+    if (! (sampleRate > 0.0))
+        return;
+
+    highShelfLeft.setSampleRate ((float) sampleRate);
+    lowShelfLeft.setSampleRate ((float) sampleRate);
+    highShelfRight.copyFrom (highShelfLeft);
+    lowShelfRight.copyFrom (lowShelfLeft);
+
+    const auto g = OnePoleLowPass::approximateTanPrecise ((float) (lowCutHz / sampleRate));
+    lowCutLeft.setCoefficient (g);
+    lowCutRight.setCoefficient (g);
+
+    level.setLength (rampLength (sampleRate, levelRampSeconds));
+    pan.setLength (rampLength (sampleRate, panRampStepsPerHz));
+    highEq.setLength (rampLength (sampleRate, eqRampStepsPerHz));
+    lowEq.setLength (rampLength (sampleRate, eqRampStepsPerHz));
+
+    for (auto* ramp : { &level, &pan, &highEq, &lowEq })
+        ramp->setCurrentToTarget();
+}
+
+void TrackStrip::reset()
+{
+    for (auto* shelf : { &highShelfLeft, &highShelfRight, &lowShelfLeft, &lowShelfRight })
+        shelf->reset();
+
+    lowCutLeft.reset();
+    lowCutRight.reset();
+}
+
+void TrackStrip::setLevel (float gain)          { if (std::isfinite (gain)) level.setTarget (gain); }
+void TrackStrip::setPan (float newPan)          { if (std::isfinite (newPan)) pan.setTarget (newPan); }
+void TrackStrip::setHighEq (float decibels)     { if (std::isfinite (decibels)) highEq.setTarget (decibels); }
+void TrackStrip::setLowEq (float decibels)      { if (std::isfinite (decibels)) lowEq.setTarget (decibels); }
+
+float TrackStrip::getMuteTarget (bool muted, bool soloed, bool anySoloActive)
+{
+    if (muted && ! soloed)
+        return 0.0f;
+
+    return (! anySoloActive || soloed) ? 1.0f : 0.0f;
+}
+
+std::pair<float, float> TrackStrip::getPanGains (float panPosition)
+{
+    const auto gainAt = [] (float w)
+    {
+        const auto theta = (0.5f * w - 1.0f) * panPi;
+        const auto s = panLinear * theta - panQuadratic * theta * std::abs (theta);
+        return s < 0.0f ? std::pow (-s, panExponent) : 0.0f;
+    };
+
+    const auto u = 0.5f * panPosition + 0.5f;
+    return { gainAt (1.0f - u), gainAt (u) };
+}
+
+void TrackStrip::process (float* left, float* right, int numSamples, bool mono, bool anySoloActive, bool saturateEnd)
+{
+    if (numSamples < 1)
+        return;
+
+    // Mute and solo ramp across the step, so the next step starts exactly at the new gain.
+    const auto muteTarget = getMuteTarget (isMuted, isSoloed, anySoloActive);
+    const auto muteStep = (muteTarget - muteGain) / (float) numSamples;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = muteGain + (float) i * muteStep;
+        left[i] *= gain;
+        if (! mono)
+            right[i] *= gain;
+    }
+
+    muteGain = muteTarget;
+
+    // The shelves follow their gains once per step; recomputing only on a change keeps a steady
+    // strip cheap.
+    const auto lowDb = lowEq.next();
+    const auto highDb = highEq.next();
+    if (lowDb != lowShelfLeft.getGainDb())
+        lowShelfLeft.setGainDb (lowDb);
+    if (highDb != highShelfLeft.getGainDb())
+        highShelfLeft.setGainDb (highDb);
+
+    if (! mono)
+    {
+        lowShelfRight.copyFrom (lowShelfLeft);
+        highShelfRight.copyFrom (highShelfLeft);
+    }
+
+    const auto [leftGain, rightGain] = getPanGains (pan.next());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto gain = level.next();
+
+        const auto y = highShelfLeft.tick (lowShelfLeft.tick (left[i]));
+        const auto l = gain * (y - lowCutLeft.processSample (y));
+        auto r = l;
+
+        if (! mono)
+        {
+            const auto yr = highShelfRight.tick (lowShelfRight.tick (right[i]));
+            r = gain * (yr - lowCutRight.processSample (yr));
+        }
+
+        left[i] = l * leftGain;
+        right[i] = r * rightGain;
+    }
+
+    if (saturateEnd)
+        stripEnd.process (left, right, numSamples);
+}
