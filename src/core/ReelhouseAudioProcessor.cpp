@@ -148,11 +148,24 @@ ReelhouseAudioProcessor::ReelhouseAudioProcessor()
     guiAssets = GUIAssets::getInstance();
     takeFileAllocator = RecordingTakeFileAllocator::getInstance();
 
+    transport.addListener (this);
     preferences->addListener (this);
     preferencesChanged (*preferences);
 
+    for (int number = 1; number <= numTracks; ++number)
+    {
+        auto& track = tracks[(size_t) number - 1];
+        track = std::make_unique<TapeTrack> (number, transport);
+        clipData[(size_t) number - 1].setTargets (track.get(), &undoManager, registry.get());
+        track->addListener (this);
+    }
+
+    lastLoadedSampleLocation.path = home.getFullPathName();
+
     createParameters();
     updateTransportTapeLengthMode();
+    setupMidiLearnCommandTargets();
+    midiMappingStore.setStateTree (parameterState.state);
 
     reverb.setSpread (1.0f);
     delay.setSpread (1.0f);
@@ -172,6 +185,10 @@ ReelhouseAudioProcessor::~ReelhouseAudioProcessor()
     registry->removeListener (this);
     preferences->removeListener (this);
     parameterState.state.removeListener (this);
+
+    for (auto& track : tracks)
+        track->removeListener (this);
+    transport.removeListener (this);
 
     // Worker threads stop before anything they use goes: render jobs work on the tracks.
     transport.stopRenderThread();
@@ -196,6 +213,9 @@ void ReelhouseAudioProcessor::prepareToPlay (double newSampleRate, int)
     for (auto* smoothed : { &reverbReturnSmoothed, &delayReturnSmoothed, &masterSmoothed })
         smoothed->reset (perSampleRamp);
 
+    for (auto& track : tracks)
+        track->prepareToPlay (newSampleRate);
+
     for (auto& buffer : trackBuffers)
         if (buffer.getNumChannels() != 2 || buffer.getNumSamples() != FixedBlockAdapter::blockSize)
             buffer.setSize (2, FixedBlockAdapter::blockSize);
@@ -206,6 +226,9 @@ void ReelhouseAudioProcessor::prepareToPlay (double newSampleRate, int)
 
 void ReelhouseAudioProcessor::releaseResources()
 {
+    if (std::any_of (tracks.begin(), tracks.end(), [] (const auto& track) { return track->isRecording(); }))
+        transport.cancelRecording();
+
     // prepared stays set: a later processBlock without a new prepareToPlay runs at the old rate.
 }
 
@@ -258,7 +281,6 @@ void ReelhouseAudioProcessor::processStep (int, const juce::AudioBuffer<float>& 
                                            const juce::MidiBuffer& midi, bool barJumpDue)
 {
     constexpr auto n = FixedBlockAdapter::blockSize;
-    juce::ignoreUnused (input);
 
     mainMixBuffer.clear();
     reverbBuffer.clear();
@@ -267,7 +289,11 @@ void ReelhouseAudioProcessor::processStep (int, const juce::AudioBuffer<float>& 
         buffer.clear();
 
     for (const auto metadata : midi)
-        handleMidiMessage (metadata.getMessage());
+    {
+        const auto message = metadata.getMessage();
+        if (! midiLearnEngine.handleMidiMessage (message))
+            handleMidiMessage (message);
+    }
 
     readKeyboardEvents ([this] (const KeyboardEvent& event)
     {
@@ -279,12 +305,44 @@ void ReelhouseAudioProcessor::processStep (int, const juce::AudioBuffer<float>& 
         }
     });
 
-    transport.setAnySoloActive (false);
+    transport.setAnySoloActive (std::any_of (tracks.begin(), tracks.end(), [] (const auto& track) { return track->isSoloed(); }));
 
     if (barJumpDue)
         transport.locatorTriggered (0.0f);
 
     transport.process();
+
+    for (int number = 1; number <= numTracks; ++number)
+    {
+        auto& track = *tracks[(size_t) number - 1];
+
+        if (track.isRecordArmed())
+        {
+            const auto mode = getRecordInputMode (number);
+            track.setRecordInputStereo (mode == 0);
+            copyRecordInput (trackIOBuffer, input, getRecordInputBus (number), mode, 0, n);
+        }
+        else
+        {
+            trackIOBuffer.clear (0, 0, n);
+            trackIOBuffer.clear (1, 0, n);
+        }
+
+        const auto ownOutput = OutputAssignment::unpack (outputAssignments[(size_t) number].load()).type != OutputAssignment::none;
+        track.process (trackIOBuffer, reverbBuffer, delayBuffer, ownOutput);
+
+        auto& own = trackBuffers[(size_t) number - 1];
+        if (trackIOBuffer.hasBeenCleared())
+        {
+            own.clear();
+            continue;
+        }
+
+        work.addFrom (0, 0, trackIOBuffer, 0, 0, n);
+        work.addFrom (1, 0, trackIOBuffer, 1, 0, n);
+        own.copyFrom (0, 0, trackIOBuffer, 2, 0, n);
+        own.copyFrom (1, 0, trackIOBuffer, 3, 0, n);
+    }
 
     delayMeter.measure (delayBuffer.getReadPointer (0), delayBuffer.getReadPointer (1), n);
     reverbMeter.measure (reverbBuffer.getReadPointer (0), reverbBuffer.getReadPointer (1), n);
@@ -530,8 +588,14 @@ void ReelhouseAudioProcessor::applyHostState (const void* data, int sizeInBytes)
         return;
     }
 
-    if (loadStateFromXml (xml.get(), 0, false, {}, {}).status == StateFormatResult::applicable
-        && preservedStateVersion.load() >= 3)
+    if (loadStateFromXml (xml.get(), 0, false, {}, {}).status != StateFormatResult::applicable)
+        return;
+
+    // The controllers stored with the session drive their targets at once.
+    midiMappingStore.setStateTree (parameterState.state);
+    midiLearnEngine.refreshFromStore();
+
+    if (preservedStateVersion.load() >= 3)
         setPreservedState ({}, 0);
 }
 
@@ -818,7 +882,7 @@ void ReelhouseAudioProcessor::createParameters()
 
 void ReelhouseAudioProcessor::createTracksTree()
 {
-    juce::ValueTree tracks ("Tracks");
+    juce::ValueTree tracksNode ("Tracks");
 
     for (int index = 0; index < numTracks; ++index)
     {
@@ -834,10 +898,13 @@ void ReelhouseAudioProcessor::createTracksTree()
         juce::ValueTree track ("Track");
         track.setProperty ("number", index + 1, nullptr);
         track.appendChild (sample, nullptr);
-        tracks.addChild (track, index, nullptr);
+        tracksNode.addChild (track, index, nullptr);
     }
 
-    parameterState.state.appendChild (tracks, nullptr);
+    parameterState.state.appendChild (tracksNode, nullptr);
+
+    for (auto& binder : clipData)
+        binder.setTree (parameterState.state);
 }
 
 juce::RangedAudioParameter* ReelhouseAudioProcessor::getGoToLocatorParameter (int index) const
@@ -897,6 +964,16 @@ void ReelhouseAudioProcessor::parameterChanged (const juce::String& id, float va
         if (locator >= 1 && locator <= numLocators)
             transport.getLocator (locator - 1).setPosition (value);
     }
+    else if (auto* track = getTrack (P::getNumber (id)); track != nullptr && P::hasPrefix (id, P::level))
+        track->setLevel ((value / unityLevel) * (value / unityLevel));
+    else if (track != nullptr && P::hasPrefix (id, P::pan))           track->setPan (value);
+    else if (track != nullptr && P::hasPrefix (id, P::drive))         track->setDrive (value);
+    else if (track != nullptr && P::hasPrefix (id, P::lowEq))         track->setLowEq (value);
+    else if (track != nullptr && P::hasPrefix (id, P::highEq))        track->setHighEq (value);
+    else if (track != nullptr && P::hasPrefix (id, P::reverbAmount))  track->setReverbSend (std::pow (value / unitySendLevel, 3.0f));
+    else if (track != nullptr && P::hasPrefix (id, P::delayAmount))   track->setDelaySend (std::pow (value / unitySendLevel, 3.0f));
+    else if (track != nullptr && P::hasPrefix (id, P::mute))          track->setMuted (on);
+    else if (track != nullptr && P::hasPrefix (id, P::solo))          track->setSoloed (on);
     else if (id == P::reverbPredelay)       reverbPredelaySmoothed.setTarget (value);
     else if (id == P::reverbDecay)          reverbDecaySmoothed.setTarget (value);
     else if (id == P::reverbCutoff)         reverbCutoffSmoothed.setTarget (value);
@@ -947,9 +1024,15 @@ void ReelhouseAudioProcessor::parameterValueChanged (int parameterIndex, float n
     else if (isParameter (fastForwardParameter))
         transport.setFastForwardParameter (on);
     else
+    {
         for (int locator = 0; locator < numLocators; ++locator)
             if (isParameter (goToLocatorParameters[(size_t) locator]))
                 transport.getLocator (locator).setParameterPressed (on);
+
+        for (int number = 1; number <= numTracks; ++number)
+            if (isParameter (recordEnabledParameters[(size_t) number - 1]))
+                tracks[(size_t) number - 1]->setRecordArmed (on);
+    }
 }
 void ReelhouseAudioProcessor::parameterGestureChanged (int, bool) {}
 
@@ -1405,12 +1488,7 @@ StateFormatResult ReelhouseAudioProcessor::loadStateFromXml (const juce::XmlElem
     parameterState.copyState();
     mergeStateTree (parameterState.state, incoming, undo);
 
-    for (int track = 1; track <= numTracks; ++track)
-    {
-        auto sample = findSampleNode (parameterState.state, track);
-        if (sample.isValid() && ! sample.hasProperty ("reversed"))
-            sample.setProperty ("reversed", false, nullptr);
-    }
+    handTreeValuesToTracks (undoable);
 
     updateTransportTapeLengthMode();
 
@@ -1454,7 +1532,7 @@ StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream,
 
     auto* undo = undoable ? &undoManager : nullptr;
     auto& root = parameterState.state;
-    const auto keptMappings = root.getChildWithName (mappingsType).createCopy();
+    const auto keptMappings = midiMappingStore.getMappingsTreeCopy();
     root.setProperty (nameProperty, juce::String(), undo);
     root.setProperty (nameProperty, name, undo);
 
@@ -1467,10 +1545,9 @@ StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream,
         root.setProperty (locationPathProperty, locationPath, undo);
 
         // The mappings in force survive every patch load; a patch's own mappings are dropped.
-        if (const auto loaded = root.getChildWithName (mappingsType); loaded.isValid())
-            root.removeChild (loaded, nullptr);
-        if (keptMappings.isValid())
-            root.appendChild (keptMappings, nullptr);
+        midiMappingStore.setStateTree (root);
+        midiMappingStore.replaceMappings (keptMappings, false);
+        midiLearnEngine.refreshFromStore();
 
         callPatchLoadingListeners (&PatchLoadingListener::patchLoadingFinished);
         transport.locatorTriggered (0.0f);
@@ -1660,4 +1737,553 @@ bool ReelhouseAudioProcessor::isAnyAutoFadeOn() const
 {
     return std::any_of (autoFadeParameters.begin(), autoFadeParameters.end(),
                         [] (const auto* parameter) { return parameter != nullptr && parameter->getValue() > 0.5f; });
+}
+
+//==================================================================================================
+TapeTrack* ReelhouseAudioProcessor::getTrack (int track) const
+{
+    return track >= 1 && track <= numTracks ? tracks[(size_t) track - 1].get() : nullptr;
+}
+
+ClipData* ReelhouseAudioProcessor::getClipData (int track)
+{
+    return track >= 1 && track <= numTracks ? &clipData[(size_t) track - 1] : nullptr;
+}
+
+juce::ValueTree ReelhouseAudioProcessor::getClipNode (int track) const
+{
+    return findSampleNode (parameterState.state, track);
+}
+
+ClipState ReelhouseAudioProcessor::getTrackClipState (const TapeTrack& track) const
+{
+    ClipState state;
+    state.location = track.getSampleLocation();
+    state.start = track.getStart();
+    state.end = track.getEnd();
+    state.offset = track.getOffset();
+    state.sourceLoopStart = track.getSourceLoopStart();
+    state.sourceLoopEnd = track.getSourceLoopEnd();
+    state.fadeIn = track.getFadeIn();
+    state.fadeOut = track.getFadeOut();
+    state.fadeInCurve = track.getFadeInCurve();
+    state.fadeOutCurve = track.getFadeOutCurve();
+    state.reversed = track.isReversed();
+    state.pitch = track.getPitch();
+    return state;
+}
+
+void ReelhouseAudioProcessor::handTreeValuesToTracks (bool undoable)
+{
+    for (int number = 1; number <= numTracks; ++number)
+    {
+        auto sample = getClipNode (number);
+        if (! sample.isValid())
+            continue;
+
+        if (! sample.hasProperty ("reversed"))
+            sample.setProperty ("reversed", false, nullptr);
+
+        auto& track = *tracks[(size_t) number - 1];
+        const auto state = ClipState::fromValueTree (sample);
+        track.setLoadInitiatedByUser (false);
+        track.setStart (state.start);
+        track.setEnd (state.end);
+        track.setOffset (state.offset);
+        track.setFadeIn (state.fadeIn);
+        track.setFadeOut (state.fadeOut);
+        track.setFadeInCurve (state.fadeInCurve);
+        track.setFadeOutCurve (state.fadeOutCurve);
+        track.setReversed (state.reversed);
+        if (state.pitch > 0.0f)
+            track.setPitch (state.pitch);
+        track.setDisplayNameOverride (state.displayNameOverride.isNotEmpty() ? std::optional<juce::String> (state.displayNameOverride)
+                                                                             : std::nullopt);
+
+        // The node ends up holding what the track accepted.
+        auto& binder = clipData[(size_t) number - 1];
+        binder.setStart (track.getStart(), undoable);
+        binder.setEnd (track.getEnd(), undoable);
+        binder.setOffset (track.getOffset(), undoable);
+        binder.setSourceLoopStart (track.getSourceLoopStart(), undoable);
+        binder.setSourceLoopEnd (track.getSourceLoopEnd(), undoable);
+        binder.setFadeIn (track.getFadeIn(), undoable);
+        binder.setFadeOut (track.getFadeOut(), undoable);
+        binder.setFadeInCurve (track.getFadeInCurve(), undoable);
+        binder.setFadeOutCurve (track.getFadeOutCurve(), undoable);
+        binder.setReversed (track.isReversed(), undoable);
+        binder.setPitch (track.getPitch(), undoable);
+    }
+
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+bool ReelhouseAudioProcessor::setClipState (int track, const ClipState& newState, const juce::String& actionName)
+{
+    const auto node = getClipNode (track);
+    if (! node.isValid())
+        return false;
+
+    const auto current = ClipState::fromValueTree (node);
+    if (current == newState)
+        return false;
+
+    beginUndoableEdit (actionName);
+    return undoManager.perform (new ReplaceClipStateAction (node, current, newState));
+}
+
+void ReelhouseAudioProcessor::loadSample (int track, const SampleLocation& location, std::optional<juce::String> displayNameOverride)
+{
+    auto* target = getTrack (track);
+    if (target == nullptr)
+        return;
+
+    const auto allEmpty = std::all_of (tracks.begin(), tracks.end(), [] (const auto& t)
+    {
+        return t->getSampleLocation().kind == SampleLocation::none;
+    });
+
+    pendingSampleLoads[(size_t) track - 1] = PendingSampleLoad { ClipState::fromValueTree (getClipNode (track)), location,
+                                                                 allEmpty && isLinearTapeMode(), std::move (displayNameOverride) };
+    target->setLoadInitiatedByUser (true);
+    clipData[(size_t) track - 1].loadSample (location);
+}
+
+void ReelhouseAudioProcessor::removeSample (int track)
+{
+    setClipState (track, ClipState(), "Remove Sample");
+}
+
+void ReelhouseAudioProcessor::resetSampleSettings (int track)
+{
+    const auto* target = getTrack (track);
+    if (target == nullptr || target->isLoadingSample() || target->hasSampleLoadingFailed()
+        || target->getSampleLocation().kind == SampleLocation::none)
+        return;
+
+    auto state = ClipState::fromValueTree (getClipNode (track));
+    const auto length = target->getSampleLength();
+    state.start = 0.0f;
+    state.end = length;
+    state.offset = 0.0f;
+    state.sourceLoopStart = 0.0f;
+    state.sourceLoopEnd = length;
+    state.fadeIn = state.fadeOut = 0.0f;
+    state.fadeInCurve = state.fadeOutCurve = 0.5f;
+    state.reversed = false;
+    state.pitch = 1.0f;
+    setClipState (track, state, "Reset Sample Settings");
+}
+
+void ReelhouseAudioProcessor::reverseClip (int track)
+{
+    auto state = ClipState::fromValueTree (getClipNode (track));
+    state.reversed = ! state.reversed;
+    state.offset = state.end - (state.offset - state.start);
+    std::swap (state.fadeIn, state.fadeOut);
+    std::swap (state.fadeInCurve, state.fadeOutCurve);
+    setClipState (track, state, "Reverse Clip");
+}
+
+void ReelhouseAudioProcessor::repitchTrack (int track, float pitch, float offset)
+{
+    auto state = ClipState::fromValueTree (getClipNode (track));
+    state.pitch = pitch;
+    state.offset = offset;
+    setClipState (track, state, "Repitch Track");
+}
+
+void ReelhouseAudioProcessor::setClipSettings (int track, const juce::String& actionName, float start, float end, float offset,
+                                               float pitch, float sourceLoopStart, float sourceLoopEnd, float fadeIn,
+                                               float fadeOut, float fadeInCurve, float fadeOutCurve)
+{
+    auto state = ClipState::fromValueTree (getClipNode (track));
+    state.start = start;
+    state.end = end;
+    state.offset = offset;
+    state.pitch = pitch;
+    state.sourceLoopStart = sourceLoopStart;
+    state.sourceLoopEnd = sourceLoopEnd;
+    state.fadeIn = fadeIn;
+    state.fadeOut = fadeOut;
+    state.fadeInCurve = fadeInCurve;
+    state.fadeOutCurve = fadeOutCurve;
+    setClipState (track, state, actionName);
+}
+
+void ReelhouseAudioProcessor::setSampleLocation (int track, const SampleLocation& location, bool undoable)
+{
+    if (auto* binder = getClipData (track))
+    {
+        // Written through the undo manager, a relink is a step of its own rather than a part of
+        // whatever edit came before it.
+        if (undoable)
+            beginUndoableEdit ("Load Sample");
+        binder->setLocation (location, undoable);
+    }
+}
+
+juce::String ReelhouseAudioProcessor::getSamplePath (int track) const
+{
+    return getClipNode (track).getProperty ("path").toString();
+}
+
+//==================================================================================================
+void ReelhouseAudioProcessor::clipLoaded (TapeTrack& track, bool initiatedByUser, bool)
+{
+    const auto number = track.getTrackNumber();
+    auto& pending = pendingSampleLoads[(size_t) number - 1];
+    auto& binder = clipData[(size_t) number - 1];
+
+    if (pending.has_value() && pending->location == track.getSampleLocation())
+    {
+        const auto after = getTrackClipState (track);
+        const auto node = getClipNode (number);
+
+        if (pending->before != after)
+        {
+            beginUndoableEdit ("Load Sample");
+            undoManager.perform (new ReplaceClipStateAction (node, pending->before, after));
+        }
+
+        if (pending->fitTapeLength)
+        {
+            if (auto* tapeLength = parameterState.getParameter (ParamIDs::tapeLength))
+                tapeLength->setValueNotifyingHost (tapeLength->convertTo0to1 (juce::jlimit (0.1f, 900.0f, track.getEnd())));
+            parameterState.copyState();
+            setTapeLengthMode (0, true);
+            callPatchLoadingListeners (&PatchLoadingListener::tapeLengthFittedToSample);
+        }
+
+        track.setDisplayNameOverride (pending->displayNameOverride);
+        pending.reset();
+    }
+    else if (initiatedByUser)
+    {
+        // Not a load the user is waiting to see committed: the settings the track chose go into
+        // the tree as a step of their own, never into an unrelated earlier one.
+        beginUndoableEdit ("Load Sample");
+        binder.setStart (track.getStart(), true);
+        binder.setEnd (track.getEnd(), true);
+        binder.setOffset (track.getOffset(), true);
+        binder.setSourceLoopStart (track.getSourceLoopStart(), true);
+        binder.setSourceLoopEnd (track.getSourceLoopEnd(), true);
+        binder.setReversed (track.isReversed(), true);
+        binder.setPitch (track.getPitch(), true);
+    }
+
+    constexpr float shortestSeconds = 0.01f;
+    const auto node = getClipNode (number);
+    if (track.getSampleLength() >= shortestSeconds && track.getSourceLoopEnd() - track.getSourceLoopStart() >= shortestSeconds
+        && ! (node.hasProperty ("sourceLoopStart") && node.hasProperty ("sourceLoopEnd")
+              && (float) (double) node["sourceLoopStart"] == track.getSourceLoopStart()
+              && (float) (double) node["sourceLoopEnd"] == track.getSourceLoopEnd()))
+    {
+        binder.setSourceLoopStart (track.getSourceLoopStart(), false);
+        binder.setSourceLoopEnd (track.getSourceLoopEnd(), false);
+    }
+
+    updateHostDisplay();
+
+    lastLoadedSampleLocation = track.getSampleLocation();
+    if (lastLoadedSampleLocation.kind == SampleLocation::patch)
+        lastSampleFolder = juce::File (lastLoadedSampleLocation.base).getParentDirectory();
+    else if (lastLoadedSampleLocation.kind == SampleLocation::file && juce::File (lastLoadedSampleLocation.path).existsAsFile())
+        lastSampleFolder = juce::File (lastLoadedSampleLocation.path).getParentDirectory();
+
+    if (overlayView == EditorView::missingSamples
+        && std::none_of (tracks.begin(), tracks.end(), [] (const auto& t) { return t->hasSampleLoadingFailed(); }))
+        overlayView.reset();
+
+    callUIListeners (&UIListener::viewStateChanged);
+}
+
+void ReelhouseAudioProcessor::sampleLoadingFailed (TapeTrack& track, const juce::String&)
+{
+    pendingSampleLoads[(size_t) track.getTrackNumber() - 1].reset();
+
+    if (track.hasSampleLoadingFailed() && overlayView != EditorView::missingSamples)
+    {
+        overlayView = EditorView::missingSamples;
+        callUIListeners (&UIListener::viewStateChanged);
+    }
+
+    updateHostDisplay();
+}
+
+void ReelhouseAudioProcessor::recordingStarted (TapeTrack& track)
+{
+    // A track armed from another thread while the tape records reports from there; the clip node
+    // belongs to the message thread, so the bookkeeping goes there first.
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        juce::MessageManager::callAsync ([weak = juce::WeakReference<ReelhouseAudioProcessor> (this), number = track.getTrackNumber()]
+        {
+            if (auto* self = weak.get())
+                self->recordingStarted (*self->tracks[(size_t) number - 1]);
+        });
+        return;
+    }
+
+    auto& pass = recordingPasses[(size_t) track.getTrackNumber() - 1];
+    if (! pass.pending)
+    {
+        pass.before = ClipState::fromValueTree (getClipNode (track.getTrackNumber()));
+        pass.pending = true;
+    }
+
+    callUIListeners (&UIListener::trackRecordingStateChanged);
+}
+
+void ReelhouseAudioProcessor::recordedTakeInstalled (TapeTrack& track)
+{
+    const auto index = (size_t) track.getTrackNumber() - 1;
+    auto& pass = recordingPasses[index];
+    if (! pass.pending)
+        return;
+
+    auto& take = recordedTakes[index];
+    if (! take.ready)
+        take.before = pass.before;
+    take.after = getTrackClipState (track);
+    take.ready = true;
+    pass.pending = false;
+
+    const auto anyPending = std::any_of (recordingPasses.begin(), recordingPasses.end(), [] (const auto& p) { return p.pending; });
+    if (! std::any_of (tracks.begin(), tracks.end(), [] (const auto& t) { return t->isRecording(); })
+        && ! anyPending && recordStepDue)
+    {
+        commitRecordedTakes();
+        recordStepDue = false;
+    }
+
+    callUIListeners (&UIListener::trackRecordingStateChanged);
+}
+
+void ReelhouseAudioProcessor::recordingStateChanged (bool isRecording)
+{
+    if (isRecording)
+    {
+        takeFileAllocator->prepare();
+        return;
+    }
+
+    recordStepDue = true;
+    const auto anyPending = std::any_of (recordingPasses.begin(), recordingPasses.end(), [] (const auto& p) { return p.pending; });
+
+    if (std::any_of (tracks.begin(), tracks.end(), [] (const auto& t) { return t->isRecording(); }))
+        return;
+
+    if (! anyPending)
+    {
+        commitRecordedTakes();
+        recordStepDue = false;
+    }
+}
+
+void ReelhouseAudioProcessor::commitRecordedTakes()
+{
+    const auto lengthBefore = transport.getEffectiveTapeLength();
+    std::vector<ReplaceMultipleClipStatesAction::Entry> entries;
+    float maxEnd = 0.0f;
+    bool anyReady = false;
+
+    for (int number = 1; number <= numTracks; ++number)
+    {
+        auto& take = recordedTakes[(size_t) number - 1];
+        if (! take.ready)
+            continue;
+
+        anyReady = true;
+        maxEnd = juce::jmax (maxEnd, take.after.end);
+        if (take.before != take.after)
+            entries.push_back ({ getClipNode (number), take.before, take.after });
+        take.ready = false;
+    }
+
+    bool fitted = false;
+    if (anyReady)
+    {
+        beginUndoableEdit ("Record Audio");
+        if (! entries.empty())
+            undoManager.perform (new ReplaceMultipleClipStatesAction (std::move (entries)));
+
+        if (transport.getPassMode() == 1)
+        {
+            if (auto* tapeLength = parameterState.getParameter (ParamIDs::tapeLength))
+            {
+                tapeLength->beginChangeGesture();
+                tapeLength->setValueNotifyingHost (tapeLength->convertTo0to1 (juce::jlimit (0.1f, 900.0f, maxEnd)));
+                tapeLength->endChangeGesture();
+            }
+            parameterState.copyState();
+            setTapeLengthMode (0, true);
+            fitted = true;
+        }
+    }
+
+    transport.resetRecordingPass();
+
+    if (transport.getEffectiveTapeLength() != lengthBefore)
+        callUIListeners (&UIListener::effectiveTapeLengthChanged);
+    if (fitted)
+        callPatchLoadingListeners (&PatchLoadingListener::tapeLengthFittedToSample);
+}
+
+bool ReelhouseAudioProcessor::isTrackRecording (int track) const
+{
+    const auto* target = getTrack (track);
+    return target != nullptr && (target->isRecording() || recordingPasses[(size_t) track - 1].pending);
+}
+
+bool ReelhouseAudioProcessor::isAnyTrackRecording() const
+{
+    for (int number = 1; number <= numTracks; ++number)
+        if (isTrackRecording (number))
+            return true;
+    return false;
+}
+
+bool ReelhouseAudioProcessor::isAnyTrackRecordEnabled() const
+{
+    for (int number = 1; number <= numTracks; ++number)
+        if (isRecordEnabled (number))
+            return true;
+    return false;
+}
+
+void ReelhouseAudioProcessor::setInputMonitoring (bool shouldMonitor)
+{
+    if (shouldMonitor == transport.isInputMonitoring())
+        return;
+
+    transport.setInputMonitoring (shouldMonitor);
+    callUIListeners (&UIListener::inputMonitoringChanged);
+}
+
+//==================================================================================================
+void ReelhouseAudioProcessor::setupMidiLearnCommandTargets()
+{
+    midiLearnCommandTargets.clear();
+    constexpr int commandNameLength = 30;
+
+    midiLearnCommandTargets[ParamIDs::returnToZero] = { returnToZeroParameter->getName (commandNameLength), [this] (float value)
+    {
+        transport.getReturnToZeroLocator().setPressed (value > 0.5f);
+    } };
+
+    for (int index = 0; index < numLocators; ++index)
+        midiLearnCommandTargets[ParamIDs::numbered (ParamIDs::locatorState, index + 1)] = {
+            goToLocatorParameters[(size_t) index]->getName (commandNameLength),
+            [this, index] (float value) { transport.getLocator (index).setPressed (value > 0.5f); } };
+
+    for (int index = 0; index < numLocators; ++index)
+        midiLearnCommandTargets[ParamIDs::numbered (ParamIDs::locatorSet, index + 1)] = {
+            "Set Locator " + juce::String (index + 1),
+            [this, index] (float value) { handleLocatorSetMidiValue ((size_t) index, value); } };
+}
+
+void ReelhouseAudioProcessor::handleLocatorSetMidiValue (size_t index, float value)
+{
+    if (index >= locatorSetLatch.size())
+        return;
+
+    const auto pressed = value > 0.5f;
+    if (std::exchange (locatorSetLatch[index], pressed) == pressed || ! pressed)
+        return;
+
+    // The undo manager and the parameter gesture belong to the message thread.
+    juce::MessageManager::callAsync ([weak = juce::WeakReference<ReelhouseAudioProcessor> (this), index]
+    {
+        if (auto* self = weak.get())
+            self->setLocatorFromTapePosition (index);
+    });
+}
+
+void ReelhouseAudioProcessor::setLocatorFromTapePosition (size_t index)
+{
+    if (index >= (size_t) numLocators)
+        return;
+
+    auto* position = parameterState.getParameter (ParamIDs::numbered (ParamIDs::locatorPos, (int) index + 1));
+    if (position == nullptr)
+        return;
+
+    const auto normalised = position->convertTo0to1 ((float) transport.getTapePosition());
+    beginUndoableEdit ("Set Locator " + juce::String ((int) index + 1));
+    position->beginChangeGesture();
+    position->setValueNotifyingHost (normalised);
+    position->endChangeGesture();
+    parameterState.copyState();
+}
+
+juce::RangedAudioParameter* ReelhouseAudioProcessor::getParameterForID (const juce::String& parameterID) const
+{
+    if (auto* parameter = parameterState.getParameter (parameterID))
+        return parameter;
+
+    for (auto* parameter : getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == parameterID)
+            return ranged;
+
+    return nullptr;
+}
+
+bool ReelhouseAudioProcessor::isMidiLearnTarget (const juce::String& targetID)
+{
+    return midiLearnCommandTargets.count (targetID) != 0 || getParameterForID (targetID) != nullptr;
+}
+
+void ReelhouseAudioProcessor::applyMidiLearnValue (const juce::String& targetID, float value)
+{
+    value = juce::jlimit (0.0f, 1.0f, value);
+
+    if (const auto command = midiLearnCommandTargets.find (targetID); command != midiLearnCommandTargets.end())
+    {
+        command->second.action (value);
+        return;
+    }
+
+    if (auto* parameter = getParameterForID (targetID))
+        parameter->setValueNotifyingHost (value);
+}
+
+void ReelhouseAudioProcessor::midiMappingsChanged()
+{
+    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
+void ReelhouseAudioProcessor::setMidiLearnMode (bool shouldBeOn)
+{
+    if (shouldBeOn == midiLearnEngine.isLearnModeActive())
+        return;
+
+    if (shouldBeOn)
+    {
+        if (overlayView == EditorView::saveCassette)
+            return;
+
+        shownView = EditorView::none;
+        overlayView.reset();
+
+        if (virtualKeyboardVisible)
+        {
+            virtualKeyboardVisible = false;
+            callUIListeners (&UIListener::virtualKeyboardVisibilityChanged);
+        }
+    }
+
+    midiLearnEngine.setLearnMode (shouldBeOn);
+    callUIListeners (&UIListener::viewStateChanged);
+}
+
+juce::String ReelhouseAudioProcessor::getMidiLearnTargetName (const juce::String& targetID) const
+{
+    if (const auto command = midiLearnCommandTargets.find (targetID); command != midiLearnCommandTargets.end())
+        return command->second.name;
+
+    if (const auto* parameter = getParameterForID (targetID))
+        return parameter->getName (64);
+
+    return targetID;
 }

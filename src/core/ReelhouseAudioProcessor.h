@@ -3,18 +3,24 @@
 #include "EditorView.h"
 #include "FixedBlockAdapter.h"
 #include "LevelMeterSource.h"
+#include "MidiLearnEngine.h"
+#include "MidiMappingStore.h"
 #include "OutputLimiter.h"
 #include "OutputAssignment.h"
 #include "Preferences.h"
 #include "StateFormatResult.h"
+#include "ClipState.h"
 #include "SmoothedParameter.h"
 #include "TimedCallback.h"
 #include "engine/PlateReverb.h"
 #include "engine/TapeDelayLine.h"
+#include "engine/ClipData.h"
+#include "engine/TapeTrack.h"
 #include "engine/TapeTransport.h"
 #include "library/CrateKitRegistry.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
+#include <map>
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -34,9 +40,12 @@ class RecordingTakeFileAllocator;
 class ReelhouseAudioProcessor : public juce::AudioProcessor,
                                 public juce::AudioProcessorValueTreeState::Listener,
                                 public juce::AudioProcessorParameter::Listener,
+                                public TapeTrack::Listener,
+                                public TapeTransport::Listener,
                                 public CrateKitRegistry::Listener,
                                 public Preferences::Listener,
                                 public juce::ValueTree::Listener,
+                                public MidiLearnEngineHost,
                                 private juce::AsyncUpdater
 {
 public:
@@ -225,6 +234,88 @@ public:
     /** The tape machine. */
     TapeTransport& getTapeTransport() { return transport; }
 
+    /** Track 1 to 4; null for any other number. */
+    TapeTrack* getTrack (int track) const;
+
+    /** The clip binder of track 1 to 4; null for any other number. */
+    ClipData* getClipData (int track);
+
+    /** The "Sample" node of track 1 to 4 in the state tree; invalid when missing. */
+    juce::ValueTree getClipNode (int track) const;
+
+    // Clip edits: each one undoable step named after the action (message thread) ----------------
+
+    /** Writes a whole clip as one step; false, and no step, when nothing would change. */
+    bool setClipState (int track, const ClipState& newState, const juce::String& actionName);
+
+    /** Starts loading a sample the user chose; "Load Sample" is committed once it is installed. */
+    void loadSample (int track, const SampleLocation& location, std::optional<juce::String> displayNameOverride = std::nullopt);
+
+    /** Empties the track ("Remove Sample"). */
+    void removeSample (int track);
+
+    /** Places the whole sample at the start of the tape with no fades ("Reset Sample Settings"). */
+    void resetSampleSettings (int track);
+
+    /** Plays the clip the other way round over the same stretch of tape ("Reverse Clip"). */
+    void reverseClip (int track);
+
+    /** Changes the clip's pitch and offset ("Repitch Track"). */
+    void repitchTrack (int track, float pitch, float offset);
+
+    /** Commits the tape editor's clip settings under the editor's own step name. */
+    void setClipSettings (int track, const juce::String& actionName, float start, float end, float offset, float pitch,
+                          float sourceLoopStart, float sourceLoopEnd, float fadeIn, float fadeOut,
+                          float fadeInCurve, float fadeOutCurve);
+
+    /** Relinks a missing sample; through the undo manager when asked. */
+    void setSampleLocation (int track, const SampleLocation& location, bool undoable);
+
+    /** The clip node's "path", empty when absent. */
+    juce::String getSamplePath (int track) const;
+
+    /** The location of the sample the user loaded last, and the folder it came from. */
+    const SampleLocation& getLastLoadedSampleLocation() const noexcept { return lastLoadedSampleLocation; }
+
+    /** Whether track 1 to 4 records, or its pass still waits for its take. */
+    bool isTrackRecording (int track) const;
+    bool isAnyTrackRecording() const;
+    bool isAnyTrackRecordEnabled() const;
+
+    /** Switches input monitoring and tells the windows. */
+    void setInputMonitoring (bool shouldMonitor);
+    bool isInputMonitoring() const { return transport.isInputMonitoring(); }
+
+    // TapeTrack::Listener (message thread unless noted)
+    void clipLoaded (TapeTrack& track, bool initiatedByUser, bool sampleInstalled) override;
+    void sampleLoadingFailed (TapeTrack& track, const juce::String& name) override;
+    void recordedTakeInstalled (TapeTrack& track) override;
+    void recordingStarted (TapeTrack& track) override;
+
+    // TapeTransport::Listener
+    void recordingStateChanged (bool isRecording) override;
+
+    // MIDI learn (message thread unless noted) ---------------------------------------------------
+
+    /** The engine that learns controllers and drives their targets. */
+    MidiLearnEngine& getMidiLearnEngine() noexcept { return midiLearnEngine; }
+
+    /** Switches learn mode; switching on clears the views and hides the keyboard, and is refused
+        while the cassette-save overlay is open. */
+    void setMidiLearnMode (bool shouldBeOn);
+    bool isMidiLearnModeActive() const noexcept { return midiLearnEngine.isLearnModeActive(); }
+
+    /** The name of a learnable target: a command's name, a parameter's name, or the ID itself. */
+    juce::String getMidiLearnTargetName (const juce::String& targetID) const;
+
+    /** Stores the tape position as locator 0 to 2's position, as one undo step "Set Locator n". */
+    void setLocatorFromTapePosition (size_t index);
+
+    // MidiLearnEngineHost
+    bool isMidiLearnTarget (const juce::String& targetID) override;
+    void applyMidiLearnValue (const juce::String& targetID, float value) override;   // audio thread
+    void midiMappingsChanged() override;
+
     /** The process-wide pack registry this instance shares; lives as long as the processor. */
     CrateKitRegistry* getCrateKitRegistry() const { return registry.get(); }
 
@@ -378,6 +469,12 @@ private:
     void setEffectLevel (bool isReverb, float parameterValue);
     float getParameterValue (const juce::String& parameterID, float fallback) const;
     void updateAnyTrackArmed();
+    void commitRecordedTakes();
+    void setupMidiLearnCommandTargets();
+    void handleLocatorSetMidiValue (size_t index, float value);
+    juce::RangedAudioParameter* getParameterForID (const juce::String& parameterID) const;
+    ClipState getTrackClipState (const TapeTrack& track) const;
+    void handTreeValuesToTracks (bool undoable);
     void applyHostState (const void* data, int sizeInBytes);
     void setPreservedState (const juce::MemoryBlock& bytes, int version);
     void callPatchLoadingListeners (void (PatchLoadingListener::*callback)());
@@ -418,6 +515,49 @@ private:
     juce::File lastSampleFolder, lastCassetteFolder, lastArtworkFolder;
 
     TapeTransport transport;
+    std::array<std::unique_ptr<TapeTrack>, 4> tracks;
+    std::array<ClipData, 4> clipData;
+
+    /** A learnable action that is not a parameter: its name and what a controller value does. */
+    struct MidiLearnCommandTarget
+    {
+        juce::String name;
+        std::function<void (float)> action;   // audio thread
+    };
+
+    // Written once in the constructor, read-only afterwards (the audio thread looks targets up).
+    std::map<juce::String, MidiLearnCommandTarget> midiLearnCommandTargets;
+    std::array<bool, 3> locatorSetLatch {};   // audio thread only
+    MidiMappingStore midiMappingStore { &undoManager, [this] (const juce::String& name) { beginUndoableEdit (name); } };
+    MidiLearnEngine midiLearnEngine { *this, midiMappingStore };
+
+    // What a user's clip edits still wait for, per track: a sample load that has not arrived, a
+    // recording pass whose take is not installed, a take not yet committed.
+    struct PendingSampleLoad
+    {
+        ClipState before;
+        SampleLocation location;
+        bool fitTapeLength = false;
+        std::optional<juce::String> displayNameOverride;
+    };
+
+    struct RecordingPass
+    {
+        ClipState before;
+        bool pending = false;
+    };
+
+    struct RecordedTake
+    {
+        ClipState before, after;
+        bool ready = false;
+    };
+
+    std::array<std::optional<PendingSampleLoad>, 4> pendingSampleLoads;
+    std::array<RecordingPass, 4> recordingPasses;
+    std::array<RecordedTake, 4> recordedTakes;
+    bool recordStepDue = false;
+    SampleLocation lastLoadedSampleLocation { SampleLocation::file, {}, {}, 0 };
 
     PlateReverb reverb;
     TapeDelayLine delay;
@@ -482,6 +622,7 @@ private:
     std::unordered_set<PatchLoadingListener*> patchLoadingListeners;
     std::unordered_set<UIListener*> uiListeners;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ReelhouseAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ReelhouseAudioProcessor)
 };
 

@@ -81,10 +81,18 @@ TEST_F (SessionStateTest, SavedStateRestoresIntoANewInstance)
     EXPECT_NEAR (other.getParameterState().getParameter ("wow")->getValue(), 0.9f, 1.0e-6f);
     EXPECT_NEAR (other.getParameterState().getParameter ("level_3")->getValue(), 0.25f, 1.0e-6f);
 
-    juce::MemoryBlock again;
-    other.getStateInformation (again);
-    EXPECT_EQ (again, saved);
     EXPECT_FALSE (other.getUndoManager().canUndo());
+
+    // Applying fills in what the clips left unsaid; from then on a session survives save and
+    // restore byte for byte.
+    juce::MemoryBlock restored;
+    other.getStateInformation (restored);
+    ReelhouseAudioProcessor third;
+    waitForTheLibrary (third);
+    third.setStateInformation (restored.getData(), (int) restored.getSize());
+    juce::MemoryBlock again;
+    third.getStateInformation (again);
+    EXPECT_EQ (again, restored);
 }
 
 TEST_F (SessionStateTest, StateWithoutVersionAppliesAndSavesAsVersionTwo)
@@ -187,8 +195,8 @@ TEST_F (SessionStateTest, NumbersThatAreNotFiniteNeverArrive)
     EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
     EXPECT_FLOAT_EQ (value ("flutter"), 0.4f);
     EXPECT_FLOAT_EQ (value ("drift"), 0.25f);
-    EXPECT_FALSE (sample (1).hasProperty ("start"));
-    EXPECT_FALSE (sample (1).hasProperty ("pitch"));
+    EXPECT_EQ ((double) sample (1)["start"], 0.0);
+    EXPECT_EQ ((double) sample (1)["pitch"], 1.0);
     EXPECT_EQ ((double) sample (1)["end"], 4.0);
 }
 

@@ -27,3 +27,13 @@ std::unique_ptr<juce::AudioPluginInstance> PluginHost::createInstance (double sa
 
     return format.createInstanceFromDescription (description, sampleRate, blockSize, errorMessage);
 }
+
+juce::MemoryBlock PluginHost::wrapComponentState (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (state, wrapped);
+    return wrapped;
+}

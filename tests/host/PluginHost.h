@@ -12,6 +12,10 @@ namespace PluginHost
     /** The bundle's description as a host's plug-in scan reports it; fails the test when missing. */
     juce::PluginDescription describePlugin();
 
+    /** A plug-in state as a VST3 host stores it: the component's bytes inside the host's own
+        wrapper, ready for setStateInformation of a hosted instance. */
+    juce::MemoryBlock wrapComponentState (const juce::MemoryBlock& componentState);
+
     /** A new instance of the plug-in, or null with the error in errorMessage. */
     std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize,
                                                                juce::String& errorMessage);

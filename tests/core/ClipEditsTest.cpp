@@ -1,0 +1,180 @@
+#include "core/ReelhouseAudioProcessor.h"
+#include "support/TestSupport.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+    // A short sine written as a WAV file in the test root.
+    juce::File writeTone (const juce::String& name, double seconds, double sampleRate = 44100.0)
+    {
+        const auto file = TestSupport::getTestRoot().getChildFile (name);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 1, 16, {}, 0));
+        juce::AudioBuffer<float> buffer (1, (int) (seconds * sampleRate));
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        return file;
+    }
+
+    struct ViewListener : ReelhouseAudioProcessor::UIListener
+    {
+        void viewStateChanged() override { ++calls; }
+        int calls = 0;
+    };
+
+    class ClipEditsTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            TestSupport::clearTestRoot();
+            processor = std::make_unique<ReelhouseAudioProcessor>();
+            processor->prepareToPlay (44100.0, 512);
+            ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
+            {
+                return processor->getCrateKitRegistry()->isReady() && ! processor->getCrateKitRegistry()->isScanning();
+            }, 20000));
+            TestSupport::pumpMessages (20);
+            processor->getUndoManager().clearUndoHistory();
+        }
+
+        // Runs audio until the track has taken its sample and told the message thread.
+        bool loadAndWait (int track, const juce::File& file)
+        {
+            processor->loadSample (track, SampleLocation::fromFile (file));
+            return waitForTrack (track);
+        }
+
+        bool waitForTrack (int track)
+        {
+            auto* target = processor->getTrack (track);
+            return TestSupport::pumpMessagesUntil ([&]
+            {
+                juce::AudioBuffer<float> buffer (juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 512);
+                juce::MidiBuffer midi;
+                processor->processBlock (buffer, midi);
+                return ! target->isLoadingSample();
+            }, 10000) && (TestSupport::pumpMessages (30), true);
+        }
+
+        float tapeLength() const
+        {
+            auto* parameter = processor->getParameterState().getParameter ("tape_length");
+            return parameter->convertFrom0to1 (parameter->getValue());
+        }
+
+        ClipState clip (int track) const { return ClipState::fromValueTree (processor->getClipNode (track)); }
+
+        std::unique_ptr<ReelhouseAudioProcessor> processor;
+    };
+}
+
+TEST_F (ClipEditsTest, FirstSampleOnAnEmptyLinearTapeFitsTheTape)
+{
+    ASSERT_TRUE (processor->isLinearTapeMode());
+    ASSERT_TRUE (loadAndWait (2, writeTone ("Pad.wav", 2.5)));
+
+    auto& undo = processor->getUndoManager();
+    EXPECT_EQ (undo.getUndoDescription(), "Load Sample");
+    EXPECT_NEAR (clip (2).end, 2.5f, 1.0e-3f);
+    EXPECT_NEAR (tapeLength(), clip (2).end, 1.0e-3f);
+    EXPECT_FALSE (processor->isLinearTapeMode());
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (clip (2).location.kind, SampleLocation::none);
+    EXPECT_TRUE (processor->isLinearTapeMode());
+    EXPECT_NEAR (tapeLength(), 10.0f, 1.0e-3f);
+}
+
+TEST_F (ClipEditsTest, ALaterLoadLeavesTheTapeAloneAndTheSameLoadAddsNoStep)
+{
+    ASSERT_TRUE (loadAndWait (1, writeTone ("A.wav", 2.0)));
+    const auto fittedLength = tapeLength();
+    ASSERT_TRUE (loadAndWait (3, writeTone ("B.wav", 4.0)));
+    EXPECT_NEAR (tapeLength(), fittedLength, 1.0e-3f);
+    EXPECT_FALSE (processor->isLinearTapeMode());
+
+    auto& undo = processor->getUndoManager();
+    processor->getParameterState().copyState();
+    const auto steps = undo.getNumActionsInCurrentTransaction();
+    const auto description = undo.getUndoDescription();
+    ASSERT_TRUE (loadAndWait (3, juce::File (clip (3).location.path)));
+    EXPECT_EQ (undo.getUndoDescription(), description);
+    EXPECT_EQ (undo.getNumActionsInCurrentTransaction(), steps);
+}
+
+TEST_F (ClipEditsTest, ReverseMirrorsTheOffsetAndTwiceRestores)
+{
+    auto state = clip (1);
+    state.start = 1.0f;
+    state.end = 5.0f;
+    state.offset = 2.0f;
+    state.fadeIn = 0.25f;
+    ASSERT_TRUE (processor->setClipState (1, state, "Move Clip"));
+
+    processor->reverseClip (1);
+    EXPECT_EQ (clip (1).offset, 4.0f);
+    EXPECT_TRUE (clip (1).reversed);
+    EXPECT_EQ (clip (1).fadeOut, 0.25f);
+    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Reverse Clip");
+
+    processor->reverseClip (1);
+    EXPECT_EQ (clip (1), state);
+
+    auto& undo = processor->getUndoManager();
+    ASSERT_TRUE (undo.undo());
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (clip (1), state);
+    EXPECT_EQ (undo.getUndoDescription(), "Move Clip");
+    EXPECT_FALSE (processor->setClipState (1, state, "Move Clip"));   // no change, no step
+}
+
+TEST_F (ClipEditsTest, TwoTracksRecordedInOnePassAreOneStep)
+{
+    auto* one = processor->getTrack (1);
+    auto* two = processor->getTrack (2);
+    processor->recordingStarted (*one);
+    processor->recordingStarted (*two);
+    EXPECT_TRUE (processor->isTrackRecording (1));
+    EXPECT_FALSE (processor->isTrackRecording (0));
+    EXPECT_FALSE (processor->isTrackRecording (5));
+
+    // The takes arrive: each track now holds its recorded clip.
+    one->setEnd (3.2f);
+    processor->recordedTakeInstalled (*one);
+    processor->recordingStateChanged (false);
+    EXPECT_TRUE (processor->isTrackRecording (2));
+    EXPECT_NE (processor->getUndoManager().getUndoDescription(), "Record Audio");
+
+    two->setEnd (7.5f);
+    processor->recordedTakeInstalled (*two);
+
+    auto& undo = processor->getUndoManager();
+    EXPECT_EQ (undo.getUndoDescription(), "Record Audio");
+    EXPECT_EQ (clip (1).end, 3.2f);
+    EXPECT_EQ (clip (2).end, 7.5f);
+    EXPECT_FALSE (processor->isAnyTrackRecording());
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (clip (1).end, 0.0f);
+    EXPECT_EQ (clip (2).end, 0.0f);
+}
+
+TEST_F (ClipEditsTest, AFailedLoadOpensMissingSamplesOnceAndASuccessClosesIt)
+{
+    ViewListener listener;
+    processor->addUIListener (&listener);
+    const auto broken = TestSupport::getTestRoot().getChildFile ("Broken.wav");
+    broken.replaceWithText ("not audio");
+
+    processor->loadSample (1, SampleLocation::fromFile (broken));
+    ASSERT_TRUE (waitForTrack (1));
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return processor->getOverlayView() == EditorView::missingSamples; }));
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
+
+    ASSERT_TRUE (loadAndWait (1, writeTone ("Good.wav", 1.0)));
+    EXPECT_EQ (processor->getOverlayView(), EditorView::none);
+    processor->removeUIListener (&listener);
+}
