@@ -1,5 +1,6 @@
 #include "core/ReelhouseAudioProcessor.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioFixtures.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -68,6 +69,38 @@ TEST_F (AudioLoopTest, StepsAllocateNothingOnceRunning)
     for (int block = 0; block < 50; ++block)
         processor->processBlock (buffer, block == 0 ? more : none);
     EXPECT_EQ (allocations.getCount(), 0u);
+}
+
+TEST_F (AudioLoopTest, PlayingTracksAllocateNothing)
+{
+    for (int track = 1; track <= 4; ++track)
+    {
+        const auto clip = AudioFixtures::sine (2, 48000, sampleRate, 110.0 * track, 0.3f);
+        processor->loadSample (track, SampleLocation::fromFile (AudioFixtures::write (AudioFixtures::Format::wav,
+                                                                                      "Clip" + juce::String (track), clip, sampleRate)));
+        setParameter ("reverb_amount_" + juce::String (track), 0.8f);
+    }
+
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
+    {
+        run (1);
+        for (int track = 1; track <= 4; ++track)
+            if (processor->getTrack (track)->isLoadingSample())
+                return false;
+        return true;
+    }));
+
+    juce::MidiBuffer play;
+    play.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), 0);
+    run (2, play);
+
+    auto buffer = makeBuffer (512);
+    juce::MidiBuffer none;
+    const AllocationCounter allocations;
+    for (int block = 0; block < 100; ++block)
+        processor->processBlock (buffer, none);
+    EXPECT_EQ (allocations.getCount(), 0u);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.01f);
 }
 
 TEST_F (AudioLoopTest, OutputIsFiniteAndRoutedToEnabledBusesOnly)

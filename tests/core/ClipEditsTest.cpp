@@ -1,4 +1,5 @@
 #include "core/ReelhouseAudioProcessor.h"
+#include "support/AudioFixtures.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -7,14 +8,8 @@ namespace
     // A short sine written as a WAV file in the test root.
     juce::File writeTone (const juce::String& name, double seconds, double sampleRate = 44100.0)
     {
-        const auto file = TestSupport::getTestRoot().getChildFile (name);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 1, 16, {}, 0));
-        juce::AudioBuffer<float> buffer (1, (int) (seconds * sampleRate));
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            buffer.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-        return file;
+        const auto tone = AudioFixtures::sine (1, (int) (seconds * sampleRate), sampleRate, 330.0, 0.5f);
+        return AudioFixtures::write (AudioFixtures::Format::wav, name.upToLastOccurrenceOf (".", false, false), tone, sampleRate);
     }
 
     struct ViewListener : ReelhouseAudioProcessor::UIListener

@@ -1,6 +1,6 @@
 #include "engine/ClipData.h"
 #include "engine/TapeTrack.h"
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "engine/TapeTrack.h"
 #include "library/CrateKitRegistry.h"
 #include "library/CrateKitWriter.h"
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "engine/TapeTrack.h"
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>

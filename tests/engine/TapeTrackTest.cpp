@@ -1,7 +1,7 @@
 #include "engine/DriveStage.h"
 #include "engine/TapeSaturator.h"
 #include "engine/TapeTrack.h"
-#include "AudioFixtures.h"
+#include "support/AudioFixtures.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
