@@ -34,6 +34,10 @@ public:
         Values below 1 count as 1. Any thread. */
     void setBars (int barsPerReturn);
 
+    /** Whether the synchronisation is on, and the bars per return. Any thread. */
+    bool isEnabled() const noexcept { return enabled.get(); }
+    int getBars() const noexcept { return bars.get(); }
+
     /** Restarts the count after a jump of the tape, at the next block. Audio thread. */
     void resync();
 

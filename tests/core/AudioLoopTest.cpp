@@ -257,3 +257,51 @@ TEST_F (SteadyTapeTest, KeyboardNotesReachTheTransportButTooHighOnesAreIgnored)
     run (2);
     EXPECT_FALSE (processor->getTapeTransport().isMotorPlaying());
 }
+
+//==================================================================================================
+TEST_F (AudioLoopTest, SwitchesAndStepsReachTheTransport)
+{
+    auto& transport = processor->getTapeTransport();
+    setParameter ("on_bar", 1.0f);
+    EXPECT_TRUE (transport.getBarSync().isEnabled());
+
+    struct Case { float value; int bars; };
+    for (const auto& c : { Case { 0.0f, 4 }, Case { 1.0f, 2 }, Case { 2.0f, 1 } })
+    {
+        setParameter ("bars", c.value);
+        EXPECT_EQ (transport.getBarSync().getBars(), c.bars) << c.value;
+    }
+
+    setParameter ("tape_type", 0.0f);
+    EXPECT_TRUE (transport.getTapeType());   // chrome
+    setParameter ("tape_type", 1.0f);
+    EXPECT_FALSE (transport.getTapeType());
+}
+
+TEST_F (SteadyTapeTest, TrackLevelFollowsItsSquaredCurve)
+{
+    for (auto* id : { "noise_level", "delay_on", "reverb_on" })
+        setParameter (id, 0.0f);
+    const auto quiet = AudioFixtures::sine (2, 48000 * 2, sampleRate, 300.0, 0.01f);
+    processor->loadSample (1, SampleLocation::fromFile (AudioFixtures::write (AudioFixtures::Format::wav, "Quiet", quiet, sampleRate)));
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this] { run (1); return ! processor->getTrack (1)->isLoadingSample(); }));
+
+    const auto levelAt = [this] (float value)
+    {
+        setParameter ("level_1", value);
+        run (20);
+        auto buffer = makeBuffer (512);
+        juce::MidiBuffer none;
+        float sum = 0.0f;
+        for (int block = 0; block < 20; ++block)
+        {
+            processor->processBlock (buffer, none);
+            sum += buffer.getRMSLevel (0, 0, 512);
+        }
+        return sum;
+    };
+
+    const auto unity = levelAt (0.707945f);
+    ASSERT_GT (unity, 0.0f);
+    EXPECT_NEAR (levelAt (1.0f) / unity, 1.0f / (0.707945f * 0.707945f), 0.01f);
+}
