@@ -2049,6 +2049,24 @@ void ReelhouseAudioProcessor::recordedTakeInstalled (TapeTrack& track)
     take.ready = true;
     pass.pending = false;
 
+    commitRecordedTakesWhenDue();
+}
+
+void ReelhouseAudioProcessor::recordingRenderFinished (TapeTrack& track)
+{
+    // A render that ends without installing a take (the take file could not be had, or the
+    // recording was dropped) must not leave the pass waiting for ever: the track's controls would
+    // stay disabled and the other tracks' takes would never be committed.
+    auto& pass = recordingPasses[(size_t) track.getTrackNumber() - 1];
+    if (! pass.pending)
+        return;
+
+    pass.pending = false;
+    commitRecordedTakesWhenDue();
+}
+
+void ReelhouseAudioProcessor::commitRecordedTakesWhenDue()
+{
     const auto anyPending = std::any_of (recordingPasses.begin(), recordingPasses.end(), [] (const auto& p) { return p.pending; });
     if (! std::any_of (tracks.begin(), tracks.end(), [] (const auto& t) { return t->isRecording(); })
         && ! anyPending && recordStepDue)

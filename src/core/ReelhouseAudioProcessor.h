@@ -291,6 +291,7 @@ public:
     void sampleLoadingFailed (TapeTrack& track, const juce::String& name) override;
     void recordedTakeInstalled (TapeTrack& track) override;
     void recordingStarted (TapeTrack& track) override;
+    void recordingRenderFinished (TapeTrack& track) override;
 
     // TapeTransport::Listener
     void recordingStateChanged (bool isRecording) override;
@@ -470,6 +471,7 @@ private:
     float getParameterValue (const juce::String& parameterID, float fallback) const;
     void updateAnyTrackArmed();
     void commitRecordedTakes();
+    void commitRecordedTakesWhenDue();
     void setupMidiLearnCommandTargets();
     void handleLocatorSetMidiValue (size_t index, float value);
     juce::RangedAudioParameter* getParameterForID (const juce::String& parameterID) const;

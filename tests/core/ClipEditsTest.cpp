@@ -173,3 +173,22 @@ TEST_F (ClipEditsTest, AFailedLoadOpensMissingSamplesOnceAndASuccessClosesIt)
     EXPECT_EQ (processor->getOverlayView(), EditorView::none);
     processor->removeUIListener (&listener);
 }
+
+TEST_F (ClipEditsTest, APassWhoseRenderEndsWithoutATakeNoLongerHoldsUpTheOthers)
+{
+    auto* one = processor->getTrack (1);
+    auto* two = processor->getTrack (2);
+    processor->recordingStarted (*one);
+    processor->recordingStarted (*two);
+    processor->recordingStateChanged (false);
+
+    one->setEnd (2.0f);
+    processor->recordedTakeInstalled (*one);
+    EXPECT_NE (processor->getUndoManager().getUndoDescription(), "Record Audio");
+
+    // Track 2's render ends with no take.
+    processor->recordingRenderFinished (*two);
+    EXPECT_FALSE (processor->isTrackRecording (2));
+    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Record Audio");
+    EXPECT_EQ (clip (1).end, 2.0f);
+}
