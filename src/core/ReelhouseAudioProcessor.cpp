@@ -70,7 +70,7 @@ namespace
     const Texts eqGainTexts { T::eqGainText, T::eqGainValue };
     const Texts timeTexts { T::timeText, T::timeValue };
 
-    struct ParameterSpec
+    struct ParameterDefinition
     {
         juce::String id, name;
         Kind kind;
@@ -81,24 +81,24 @@ namespace
         int versionHint = 1;
     };
 
-    std::unique_ptr<Parameter> makeParameter (const ParameterSpec& spec)
+    std::unique_ptr<Parameter> makeParameter (const ParameterDefinition& definition)
     {
-        auto attributes = Attributes().withDiscrete (spec.kind.discrete)
-                                      .withBoolean (spec.kind.boolean)
-                                      .withAutomatable (spec.automatable);
+        auto attributes = Attributes().withDiscrete (definition.kind.discrete)
+                                      .withBoolean (definition.kind.boolean)
+                                      .withAutomatable (definition.automatable);
 
-        if (spec.texts.toText != nullptr)
+        if (definition.texts.toText != nullptr)
         {
-            const auto toText = spec.texts.toText;
+            const auto toText = definition.texts.toText;
             attributes = attributes.withStringFromValueFunction ([toText] (float value, int) { return toText (value); });
         }
 
-        if (spec.texts.fromText != nullptr)
+        if (definition.texts.fromText != nullptr)
         {
             // Typed text such as "nan" or "inf" parses as such, and the framework's clamp keeps NaN:
             // anything not finite falls back to the default.
-            const auto fromText = spec.texts.fromText;
-            const auto fallback = spec.defaultValue;
+            const auto fromText = definition.texts.fromText;
+            const auto fallback = definition.defaultValue;
             attributes = attributes.withValueFromStringFunction ([fromText, fallback] (const juce::String& text)
             {
                 const auto value = fromText (text);
@@ -106,9 +106,9 @@ namespace
             });
         }
 
-        return std::make_unique<Parameter> (juce::ParameterID { spec.id, spec.versionHint }, spec.name,
-                                            juce::NormalisableRange<float> (spec.kind.start, spec.kind.end, spec.kind.step),
-                                            spec.defaultValue, attributes);
+        return std::make_unique<Parameter> (juce::ParameterID { definition.id, definition.versionHint }, definition.name,
+                                            juce::NormalisableRange<float> (definition.kind.start, definition.kind.end, definition.kind.step),
+                                            definition.defaultValue, attributes);
     }
 
     juce::String channelName (int track, const char* what) { return "Channel " + juce::String (track) + " " + what; }
@@ -728,8 +728,8 @@ void ReelhouseAudioProcessor::startUndoClearTimer()
 //==================================================================================================
 void ReelhouseAudioProcessor::createParameters()
 {
-    std::vector<ParameterSpec> specs;
-    const auto add = [&specs] (ParameterSpec spec) { specs.push_back (std::move (spec)); };
+    std::vector<ParameterDefinition> definitions;
+    const auto add = [&definitions] (ParameterDefinition definition) { definitions.push_back (std::move (definition)); };
     const auto perTrack = [&add] (const juce::String& prefix, const char* what, Kind kind, float def, Texts texts)
     {
         for (int track = 1; track <= numTracks; ++track)
@@ -821,42 +821,42 @@ void ReelhouseAudioProcessor::createParameters()
                switchKind, 0.0f, switchTexts, Registration::tree, false });
 
     // Each parameter is registered as soon as it is made, so its host index is its place above.
-    for (const auto& spec : specs)
+    for (const auto& definition : definitions)
     {
-        if (spec.registration == Registration::direct)
+        if (definition.registration == Registration::direct)
         {
-            auto* parameter = makeParameter (spec).release();
+            auto* parameter = makeParameter (definition).release();
             addParameter (parameter);
             parameter->addListener (this);
 
-            if (spec.id == ParamIDs::returnToZero)      returnToZeroParameter = parameter;
-            else if (spec.id == ParamIDs::fastForward)  fastForwardParameter = parameter;
-            else if (spec.id == ParamIDs::rewind)       rewindParameter = parameter;
-            else if (ParamIDs::hasPrefix (spec.id, ParamIDs::locatorState))
-                goToLocatorParameters[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameter;
-            else if (ParamIDs::hasPrefix (spec.id, ParamIDs::recEnabled))
-                recordEnabledParameters[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameter;
+            if (definition.id == ParamIDs::returnToZero)      returnToZeroParameter = parameter;
+            else if (definition.id == ParamIDs::fastForward)  fastForwardParameter = parameter;
+            else if (definition.id == ParamIDs::rewind)       rewindParameter = parameter;
+            else if (ParamIDs::hasPrefix (definition.id, ParamIDs::locatorState))
+                goToLocatorParameters[(size_t) ParamIDs::getNumber (definition.id) - 1] = parameter;
+            else if (ParamIDs::hasPrefix (definition.id, ParamIDs::recEnabled))
+                recordEnabledParameters[(size_t) ParamIDs::getNumber (definition.id) - 1] = parameter;
             continue;
         }
 
-        if (spec.registration == Registration::nonPatch)
-            nonPatchParameterIDs.insert (spec.id);
+        if (definition.registration == Registration::nonPatch)
+            nonPatchParameterIDs.insert (definition.id);
 
-        auto* parameter = parameterState.createAndAddParameter (makeParameter (spec));
-        parameterState.addParameterListener (spec.id, this);
+        auto* parameter = parameterState.createAndAddParameter (makeParameter (definition));
+        parameterState.addParameterListener (definition.id, this);
 
-        if (ParamIDs::hasPrefix (spec.id, ParamIDs::autoFader))
-            autoFadeParameters[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameter;
-        else if (ParamIDs::hasPrefix (spec.id, ParamIDs::recInput))
-            recordInputValues[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameterState.getRawParameterValue (spec.id);
-        else if (ParamIDs::hasPrefix (spec.id, ParamIDs::recInputMode))
-            recordInputModeValues[(size_t) ParamIDs::getNumber (spec.id) - 1] = parameterState.getRawParameterValue (spec.id);
-        else if (spec.id == ParamIDs::delaySync)
-            delaySyncValue = parameterState.getRawParameterValue (spec.id);
-        else if (spec.id == ParamIDs::delayTime)
-            delayTimeValue = parameterState.getRawParameterValue (spec.id);
-        else if (spec.id == ParamIDs::delayTimeSynced)
-            delayTimeSyncedValue = parameterState.getRawParameterValue (spec.id);
+        if (ParamIDs::hasPrefix (definition.id, ParamIDs::autoFader))
+            autoFadeParameters[(size_t) ParamIDs::getNumber (definition.id) - 1] = parameter;
+        else if (ParamIDs::hasPrefix (definition.id, ParamIDs::recInput))
+            recordInputValues[(size_t) ParamIDs::getNumber (definition.id) - 1] = parameterState.getRawParameterValue (definition.id);
+        else if (ParamIDs::hasPrefix (definition.id, ParamIDs::recInputMode))
+            recordInputModeValues[(size_t) ParamIDs::getNumber (definition.id) - 1] = parameterState.getRawParameterValue (definition.id);
+        else if (definition.id == ParamIDs::delaySync)
+            delaySyncValue = parameterState.getRawParameterValue (definition.id);
+        else if (definition.id == ParamIDs::delayTime)
+            delayTimeValue = parameterState.getRawParameterValue (definition.id);
+        else if (definition.id == ParamIDs::delayTimeSynced)
+            delayTimeSyncedValue = parameterState.getRawParameterValue (definition.id);
     }
 
     // The initial session: no patch, a linear tape, four empty clips and the first tape artwork.
