@@ -68,11 +68,18 @@ namespace ParamIDs
     /** A numbered ID: the prefix and the number in decimal. */
     inline juce::String numbered (const juce::String& prefix, int number) { return prefix + juce::String (number); }
 
-    /** True when the ID is the prefix followed by a number; "rec_input_mode_2" is not a "rec_input_" ID. */
+    /** True when the ID is the prefix followed by a number; "rec_input_mode_2" is not a "rec_input_" ID.
+        Allocates nothing: parameter callbacks ask it on the audio thread. */
     inline bool hasPrefix (const juce::String& id, const juce::String& prefix)
     {
-        return id.startsWith (prefix) && id.length() > prefix.length()
-               && id.substring (prefix.length()).containsOnly ("0123456789");
+        if (! id.startsWith (prefix) || id.length() <= prefix.length())
+            return false;
+
+        for (auto c = id.getCharPointer() + prefix.length(); ! c.isEmpty(); ++c)
+            if (! juce::CharacterFunctions::isDigit (*c))
+                return false;
+
+        return true;
     }
 
     /** The number at the end of a numbered ID. */

@@ -96,9 +96,16 @@ TEST_F (AudioLoopTest, PlayingTracksAllocateNothing)
 
     auto buffer = makeBuffer (512);
     juce::MidiBuffer none;
+    auto* automatedLevel = processor->getParameterState().getParameter ("level_2");
+    auto* automatedDelay = processor->getParameterState().getParameter ("delay_feedback");
     const AllocationCounter allocations;
     for (int block = 0; block < 100; ++block)
+    {
+        // Host automation arrives on the audio thread, between blocks.
+        automatedLevel->setValueNotifyingHost ((float) (block % 10) / 10.0f);
+        automatedDelay->setValueNotifyingHost ((float) (block % 7) / 7.0f);
         processor->processBlock (buffer, none);
+    }
     EXPECT_EQ (allocations.getCount(), 0u);
     EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.01f);
 }
