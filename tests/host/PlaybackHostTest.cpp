@@ -136,8 +136,21 @@ namespace
 TEST_F (PlaybackHostTest, AFreshInstanceMakesSoundWhenAKeyIsHeld)
 {
     render (*plugin, 300);   // the pack registry scans and the default patch loads its samples
-    const auto held = render (*plugin, 200, note (60, true));
+    const auto held = render (*plugin, 800, note (60, true));
     EXPECT_GT (busLevel (*plugin, held, mainOut, 100 * blockSize), 0.01f);
+
+    // Kept as a build artefact, so a person can listen to what a fresh instance plays.
+    const auto first = plugin->getChannelIndexInProcessBlockBuffer (false, mainOut, 0);
+    juce::AudioBuffer<float> stereo (2, held.getNumSamples());
+    stereo.copyFrom (0, 0, held, first, 0, held.getNumSamples());
+    stereo.copyFrom (1, 0, held, first + 1, 0, held.getNumSamples());
+    const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile ("fresh-instance.wav");
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 24, {}, 0) })
+        writer->writeFromAudioSampleBuffer (stereo, 0, stereo.getNumSamples());
+    EXPECT_LE (stereo.getMagnitude (0, stereo.getNumSamples()), 1.0f);
 }
 
 TEST_F (PlaybackHostTest, NotesPlayTheTapeAtPitch)
