@@ -8,9 +8,9 @@ EditorServices::~EditorServices() = default;
 bool EditorServices::isPluginStateUnsupported() const      { return processor.isPluginStateUnsupported(); }
 int EditorServices::getUnsupportedStateFormatVersion() const { return processor.getUnsupportedStateFormatVersion(); }
 
-bool EditorServices::isAnyTrackRecording() const   { return false; }
-bool EditorServices::isMidiLearnModeActive() const { return false; }
-void EditorServices::setMidiLearnMode (bool)       {}
+bool EditorServices::isAnyTrackRecording() const   { return processor.isAnyTrackRecording(); }
+bool EditorServices::isMidiLearnModeActive() const { return processor.isMidiLearnModeActive(); }
+void EditorServices::setMidiLearnMode (bool shouldBeOn) { processor.setMidiLearnMode (shouldBeOn); }
 
 StateFormatResult EditorServices::loadCassette (const juce::File& file)
 {

@@ -389,6 +389,16 @@ TEST_F (EditorTest, HostStateOfFormatThreeTurnsTheRealWindowInert)
     EXPECT_FALSE (after.isInterestedInFileDrag (pathsBelowTestRoot ({ "Set.cassette" })));
 }
 
+TEST_F (EditorTest, EscapeLeavesTheProcessorsLearnMode)
+{
+    ReelhouseAudioProcessorEditor window (*processor);
+    processor->setMidiLearnMode (true);
+    ASSERT_TRUE (processor->isMidiLearnModeActive());
+
+    EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FALSE (processor->isMidiLearnModeActive());
+}
+
 TEST_F (EditorTest, StateChangeFromAnotherThreadReachesTheWindowLater)
 {
     openEditor();
