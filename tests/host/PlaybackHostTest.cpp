@@ -10,6 +10,7 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     constexpr double toneHz = 441.0;
+    constexpr juce::uint32 settleMs = 2000;
 
     enum Bus { mainOut = 0, track1Out = 1 };
 
@@ -117,8 +118,13 @@ namespace
         void loadSession (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
         {
             instance.setStateInformation (state.getData(), (int) state.getSize());
-            // Let the state apply and the sample load (its loader thread and the audio step install it).
-            render (instance, 200);
+
+            // Let the state apply (after the plug-in's first pack scan) and the sample load on its
+            // loader thread; measured in time rather than blocks, so a slow machine gets as long.
+            const auto until = juce::Time::getMillisecondCounter() + settleMs;
+            do
+                render (instance, 20);
+            while (juce::Time::getMillisecondCounter() < until);
         }
 
         static juce::MidiBuffer note (int number, bool on)
@@ -135,8 +141,14 @@ namespace
 
 TEST_F (PlaybackHostTest, AFreshInstanceMakesSoundWhenAKeyIsHeld)
 {
-    render (*plugin, 300);   // the pack registry scans and the default patch loads its samples
-    const auto held = render (*plugin, 800, note (60, true));
+    // The pack registry scans and the default patch decodes its samples on the plug-in's threads;
+    // a slow machine takes longer, so wait for the sound rather than for a fixed time.
+    render (*plugin, 1, note (60, true));
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (busLevel (*plugin, render (*plugin, 20), mainOut) < 0.01f && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    const auto held = render (*plugin, 800);
     EXPECT_GT (busLevel (*plugin, held, mainOut, 100 * blockSize), 0.01f);
 
     // Kept as a build artefact, so a person can listen to what a fresh instance plays.
