@@ -83,8 +83,7 @@ juce::String ParameterTexts::levelText (float value)
     if (value == 0.0f)
         return minusInfinityDb();
 
-    const auto ratio = (double) (value / unityLevel);
-    return decibelText (20.0 * std::log10 (ratio * ratio));
+    return decibelText (20.0 * std::log10 ((double) levelGain (value)));
 }
 
 float ParameterTexts::levelValue (const juce::String& text)
@@ -100,8 +99,7 @@ juce::String ParameterTexts::sendLevelText (float value)
     if (value == 0.0f)
         return minusInfinityDb();
 
-    const auto ratio = (double) (value / unitySendLevel);
-    return decibelText (20.0 * std::log10 (ratio * ratio * ratio));
+    return decibelText (20.0 * std::log10 ((double) sendGain (value)));
 }
 
 float ParameterTexts::sendLevelValue (const juce::String& text)
@@ -122,6 +120,18 @@ juce::String ParameterTexts::eqGainText (float value)
 }
 
 float ParameterTexts::eqGainValue (const juce::String& text)       { return (float) readNumber (dropLast (text, 2)); }
+
+float ParameterTexts::levelGain (float value)
+{
+    const auto ratio = value / unityLevel;
+    return ratio * ratio;
+}
+
+float ParameterTexts::sendGain (float value)
+{
+    const auto ratio = value / unitySendLevel;
+    return ratio * ratio * ratio;
+}
 
 float ParameterTexts::tapeSpeedFactor (float value)
 {

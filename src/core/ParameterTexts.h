@@ -69,6 +69,13 @@ namespace ParameterTexts
     juce::String outputModeText (float value);      ///< 0 "None", 1 "Stereo", 2 "Mono Left", 3 "Mono Right"
     float outputModeValue (const juce::String& text);
 
+    /** The gain of a level position, as the texts show it and the engine applies it: (v / 0.707945)^2,
+        so 0.707945 is unity and 1 is about +6 dB. */
+    float levelGain (float value);
+
+    /** The gain of a send or effect-level position: (v / 0.7943282)^3, so 0.7943282 is unity. */
+    float sendGain (float value);
+
     /** The tape speed factor that both the text and the transport use: 0 gives 0, 0.5 gives 1, 1 gives 2. */
     float tapeSpeedFactor (float value);
 }

@@ -13,10 +13,7 @@ namespace
     constexpr double effectRampSeconds = 0.1;       // effect and master ramps last 100 ms
     constexpr float predelayScale = 0.25f;          // pre-delay samples = v^2 x rate x this
     constexpr float effectOutputGain = 0.78f;       // the Delay and Reverb outputs
-    constexpr float effectSaturationGain = 0.8f;
     constexpr float silentReturnGain = 0.001f;      // below this a switched-off effect rests
-    constexpr float unityLevel = 0.707945f;
-    constexpr float unitySendLevel = 0.7943282f;
     constexpr double pitchWheelScale = 0.00012207031;
     constexpr int allNotesOffController = 123;
     constexpr std::array<float, 10> syncedBeats { 0.125f, 0.25f, 1.0f / 3.0f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 3.0f, 4.0f };
@@ -212,6 +209,12 @@ void ReelhouseAudioProcessor::prepareToPlay (double newSampleRate, int)
         smoothed->reset (perStepRamp);
     for (auto* smoothed : { &reverbReturnSmoothed, &delayReturnSmoothed, &masterSmoothed })
         smoothed->reset (perSampleRamp);
+
+    for (auto* drive : { &delayDrive, &reverbDrive })
+    {
+        drive->setRampLength (perSampleRamp);
+        drive->jumpToTarget();
+    }
 
     for (auto& track : tracks)
         track->prepareToPlay (newSampleRate);
@@ -449,9 +452,7 @@ void ReelhouseAudioProcessor::processSendEffect (bool isOn, float returnGain, st
             delay.process (left, right, n);
 
         // The effect's own saturation, with its drive held at 0.
-        for (auto* channel : { left, right })
-            for (size_t i = 0; i < n; ++i)
-                channel[i] = std::atan (effectSaturationGain * channel[i]);
+        applyTapeDrive (isReverb ? reverbDrive : delayDrive, buffer, false);
         return;
     }
 
@@ -492,8 +493,7 @@ void ReelhouseAudioProcessor::switchEffect (bool isReverb, bool shouldBeOn)
 
 void ReelhouseAudioProcessor::setEffectLevel (bool isReverb, float parameterValue)
 {
-    const auto ratio = parameterValue / unitySendLevel;
-    const auto gain = ratio * ratio * ratio;
+    const auto gain = ParameterTexts::sendGain (parameterValue);
     (isReverb ? reverbReturnTarget : delayReturnTarget).store (gain);
 
     if ((isReverb ? reverbOn : delayOn).load())
@@ -697,14 +697,23 @@ void ReelhouseAudioProcessor::removeUIListener (UIListener* listener)    { uiLis
 void ReelhouseAudioProcessor::addPatchLoadingListener (PatchLoadingListener* listener)    { patchLoadingListeners.insert (listener); }
 void ReelhouseAudioProcessor::removePatchLoadingListener (PatchLoadingListener* listener) { patchLoadingListeners.erase (listener); }
 
+namespace
+{
+    // A listener may leave its set from inside a callback: walk a copy and skip the departed.
+    template <typename ListenerType, typename Callback>
+    void callEachListener (const std::unordered_set<ListenerType*>& listeners, Callback&& callback)
+    {
+        const auto toCall = listeners;
+
+        for (auto* listener : toCall)
+            if (listeners.count (listener) != 0)
+                callback (*listener);
+    }
+}
+
 void ReelhouseAudioProcessor::callUIListeners (void (UIListener::*callback)())
 {
-    // A listener may leave the set from inside its callback: walk a copy and skip the departed.
-    const auto toCall = uiListeners;
-
-    for (auto* listener : toCall)
-        if (uiListeners.count (listener) != 0)
-            (listener->*callback)();
+    callEachListener (uiListeners, [callback] (UIListener& listener) { (listener.*callback)(); });
 }
 
 //==================================================================================================
@@ -965,13 +974,13 @@ void ReelhouseAudioProcessor::parameterChanged (const juce::String& id, float va
             transport.getLocator (locator - 1).setPosition (value);
     }
     else if (auto* track = getTrack (P::getNumber (id)); track != nullptr && P::hasPrefix (id, P::level))
-        track->setLevel ((value / unityLevel) * (value / unityLevel));
+        track->setLevel (ParameterTexts::levelGain (value));
     else if (track != nullptr && P::hasPrefix (id, P::pan))           track->setPan (value);
     else if (track != nullptr && P::hasPrefix (id, P::drive))         track->setDrive (value);
     else if (track != nullptr && P::hasPrefix (id, P::lowEq))         track->setLowEq (value);
     else if (track != nullptr && P::hasPrefix (id, P::highEq))        track->setHighEq (value);
-    else if (track != nullptr && P::hasPrefix (id, P::reverbAmount))  track->setReverbSend (std::pow (value / unitySendLevel, 3.0f));
-    else if (track != nullptr && P::hasPrefix (id, P::delayAmount))   track->setDelaySend (std::pow (value / unitySendLevel, 3.0f));
+    else if (track != nullptr && P::hasPrefix (id, P::reverbAmount))  track->setReverbSend (ParameterTexts::sendGain (value));
+    else if (track != nullptr && P::hasPrefix (id, P::delayAmount))   track->setDelaySend (ParameterTexts::sendGain (value));
     else if (track != nullptr && P::hasPrefix (id, P::mute))          track->setMuted (on);
     else if (track != nullptr && P::hasPrefix (id, P::solo))          track->setSoloed (on);
     else if (id == P::reverbPredelay)       reverbPredelaySmoothed.setTarget (value);
@@ -984,7 +993,7 @@ void ReelhouseAudioProcessor::parameterChanged (const juce::String& id, float va
     else if (id == P::delayFeedback)        delayFeedbackSmoothed.setTarget (value);
     else if (id == P::delayOn)              switchEffect (false, on);
     else if (id == P::delayLevel)           setEffectLevel (false, value);
-    else if (id == P::masterLevel)          masterSmoothed.setTarget ((value / unityLevel) * (value / unityLevel));
+    else if (id == P::masterLevel)          masterSmoothed.setTarget (ParameterTexts::levelGain (value));
     else if (id == P::reverse)              transport.setReverse (on);
     else if (id == P::wobble)               transport.setWobble (value);
     else if (id == P::wow)                  transport.setWow (value);
@@ -1518,9 +1527,8 @@ StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream,
     if (format.status == StateFormatResult::newerFormat)
     {
         if (undoable)
-            for (auto* listener : std::unordered_set<UIListener*> (uiListeners))
-                if (uiListeners.count (listener) != 0)
-                    listener->unsupportedPatchVersionEncountered (format.version);
+            callEachListener (uiListeners, [&format] (UIListener& listener)
+                              { listener.unsupportedPatchVersionEncountered (format.version); });
         return format;
     }
 
@@ -1658,10 +1666,7 @@ void ReelhouseAudioProcessor::valueTreeChildAdded (juce::ValueTree&, juce::Value
 
 void ReelhouseAudioProcessor::callPatchLoadingListeners (void (PatchLoadingListener::*callback)())
 {
-    const auto toCall = patchLoadingListeners;
-    for (auto* listener : toCall)
-        if (patchLoadingListeners.count (listener) != 0)
-            (listener->*callback)();
+    callEachListener (patchLoadingListeners, [callback] (PatchLoadingListener& listener) { (listener.*callback)(); });
 }
 
 //==================================================================================================

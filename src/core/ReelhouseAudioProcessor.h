@@ -15,6 +15,7 @@
 #include "engine/PlateReverb.h"
 #include "engine/TapeDelayLine.h"
 #include "engine/ClipData.h"
+#include "engine/DriveStage.h"
 #include "engine/TapeTrack.h"
 #include "engine/TapeTransport.h"
 #include "library/CrateKitRegistry.h"
@@ -564,6 +565,7 @@ private:
     PlateReverb reverb;
     TapeDelayLine delay;
     OutputLimiter limiter;
+    DriveStage delayDrive { 0.0f }, reverbDrive { 0.0f };   // the effects' saturation, held at 0
     LevelMeterSource mainMeter, delayMeter, reverbMeter;
 
     // Effect switches and return levels: written by parameter callbacks on any thread, read by the

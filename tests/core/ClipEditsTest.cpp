@@ -1,5 +1,6 @@
 #include "core/ReelhouseAudioProcessor.h"
 #include "support/AudioFixtures.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -26,10 +27,7 @@ namespace
             TestSupport::clearTestRoot();
             processor = std::make_unique<ReelhouseAudioProcessor>();
             processor->prepareToPlay (44100.0, 512);
-            ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
-            {
-                return processor->getCrateKitRegistry()->isReady() && ! processor->getCrateKitRegistry()->isScanning();
-            }, 20000));
+            ASSERT_TRUE (ProcessorTestSupport::waitForContentLibrary (*processor));
             TestSupport::pumpMessages (20);
             processor->getUndoManager().clearUndoHistory();
         }

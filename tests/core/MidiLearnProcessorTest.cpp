@@ -1,4 +1,5 @@
 #include "core/ReelhouseAudioProcessor.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -12,16 +13,12 @@ namespace
             TestSupport::clearTestRoot();
             processor = std::make_unique<ReelhouseAudioProcessor>();
             processor->prepareToPlay (48000.0, 512);
-            ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
-            {
-                return processor->getCrateKitRegistry()->isReady() && ! processor->getCrateKitRegistry()->isScanning();
-            }, 20000));
+            ASSERT_TRUE (ProcessorTestSupport::waitForContentLibrary (*processor));
         }
 
         void applyHostState (const juce::String& xmlText)
         {
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
+            const auto block = ProcessorTestSupport::hostState (xmlText);
             processor->setStateInformation (block.getData(), (int) block.getSize());
         }
 

@@ -1,4 +1,5 @@
 #include "core/ReelhouseAudioProcessor.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
@@ -25,20 +26,11 @@ namespace
         // are about what happens once it is ready.
         static void waitForTheLibrary (ReelhouseAudioProcessor& p)
         {
-            ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&p]
-            {
-                return p.getCrateKitRegistry()->isReady() && ! p.getCrateKitRegistry()->isScanning();
-            }, 20000));
+            ASSERT_TRUE (ProcessorTestSupport::waitForContentLibrary (p));
         }
 
         // A host state block as the framework writes it, around the given XML text.
-        static juce::MemoryBlock hostState (const juce::String& xmlText)
-        {
-            juce::MemoryBlock block;
-            const auto xml = juce::parseXML (xmlText);
-            juce::AudioProcessor::copyXmlToBinary (*xml, block);
-            return block;
-        }
+        static juce::MemoryBlock hostState (const juce::String& xmlText) { return ProcessorTestSupport::hostState (xmlText); }
 
         void setState (const juce::MemoryBlock& block)
         {

@@ -3,6 +3,7 @@
 #include "engine/RecordingTakeFileAllocator.h"
 #include "library/CrateKitRegistry.h"
 #include "platform/PlatformPaths.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/kit/GUIAssets.h"
 #include <gtest/gtest.h>
@@ -19,21 +20,8 @@ namespace
             setenv (PlatformPaths::resourcesVariable, SPOOLWICK_FACTORY_FOLDER_PATH, 1);
         }
 
-        static juce::MemoryBlock hostState (const juce::String& xmlText)
-        {
-            juce::MemoryBlock block;
-            juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), block);
-            return block;
-        }
-
-        static bool settle (ReelhouseAudioProcessor& processor)
-        {
-            return TestSupport::pumpMessagesUntil ([&]
-            {
-                auto* registry = processor.getCrateKitRegistry();
-                return registry->isReady() && ! registry->isScanning();
-            }, 20000);
-        }
+        static juce::MemoryBlock hostState (const juce::String& xmlText) { return ProcessorTestSupport::hostState (xmlText); }
+        static bool settle (ReelhouseAudioProcessor& processor) { return ProcessorTestSupport::waitForContentLibrary (processor); }
     };
 }
 
