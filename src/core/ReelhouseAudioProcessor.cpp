@@ -187,8 +187,10 @@ ReelhouseAudioProcessor::~ReelhouseAudioProcessor()
         track->removeListener (this);
     transport.removeListener (this);
 
-    // Worker threads stop before anything they use goes: render jobs work on the tracks.
+    // Worker threads stop before anything they use goes: render jobs work on the tracks, and the
+    // download worker asks for the install folder through the registry, which goes first.
     transport.stopRenderThread();
+    downloadManager.stopWorker();
 }
 
 //==================================================================================================
@@ -624,6 +626,23 @@ void ReelhouseAudioProcessor::applyParkedHostState()
 bool ReelhouseAudioProcessor::isContentLibraryReady() const
 {
     return registry->isReady() && ! registry->isScanning();
+}
+
+std::optional<juce::File> ReelhouseAudioProcessor::getCrateKitInstallFolder()
+{
+    if (! registry->ensureUserCrateKitFolderExists())
+        return std::nullopt;
+
+    const auto folder = registry->getUserCrateKitFolder();
+    if (folder.getFullPathName().isEmpty() || ! folder.isDirectory())
+        return std::nullopt;
+
+    return folder;
+}
+
+void ReelhouseAudioProcessor::crateKitDownloadInstalled (const juce::File&)
+{
+    registry->rescan();
 }
 
 void ReelhouseAudioProcessor::crateKitRegistryChanged()

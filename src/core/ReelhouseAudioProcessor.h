@@ -18,6 +18,7 @@
 #include "engine/DriveStage.h"
 #include "engine/TapeTrack.h"
 #include "engine/TapeTransport.h"
+#include "library/CrateKitDownloadManager.h"
 #include "library/CrateKitRegistry.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -43,6 +44,7 @@ class ReelhouseAudioProcessor : public juce::AudioProcessor,
                                 public juce::AudioProcessorParameter::Listener,
                                 public TapeTrack::Listener,
                                 public TapeTransport::Listener,
+                                public CrateKitDownloadHandler,
                                 public CrateKitRegistry::Listener,
                                 public Preferences::Listener,
                                 public juce::ValueTree::Listener,
@@ -122,6 +124,11 @@ public:
     void numBusesChanged() override;
     void processorLayoutsChanged() override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    // CrateKitDownloadHandler: the user pack folder (download worker thread), and a rescan after
+    // each installation (message thread).
+    std::optional<juce::File> getCrateKitInstallFolder() override;
+    void crateKitDownloadInstalled (const juce::File& installedFile) override;
 
     // CrateKitRegistry::Listener: a new snapshot; the windows hear of it once the start-up is done.
     void crateKitRegistryChanged() override;
@@ -320,6 +327,9 @@ public:
 
     /** The process-wide pack registry this instance shares; lives as long as the processor. */
     CrateKitRegistry* getCrateKitRegistry() const { return registry.get(); }
+
+    /** This instance's catalogue and downloads. */
+    CrateKitDownloadManager& getCrateKitDownloadManager() { return downloadManager; }
 
     /** Asks the pack registry to scan its folders again. */
     void rescanCrateKits() { registry->rescan(); }
@@ -618,6 +628,7 @@ private:
     std::atomic<float>* delayTimeValue = nullptr;
     std::atomic<float>* delayTimeSyncedValue = nullptr;
 
+    CrateKitDownloadManager downloadManager { *this };
     std::shared_ptr<CrateKitRegistry> registry;
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<GUIAssets> guiAssets;
