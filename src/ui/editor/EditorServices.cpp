@@ -16,3 +16,8 @@ StateFormatResult EditorServices::loadCassette (const juce::File& file)
 {
     return processor.loadCassette (file);
 }
+
+void EditorServices::beginUndoableEdit (const juce::String& transactionName)
+{
+    processor.beginUndoableEdit (transactionName);
+}

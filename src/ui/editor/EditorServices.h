@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/StateFormatResult.h"
+#include "ui/kit/EditHistory.h"
 #include <juce_core/juce_core.h>
 
 class ReelhouseAudioProcessor;
@@ -11,14 +12,16 @@ class ReelhouseAudioProcessor;
 
     Each operation forwards to the processor as far as the processor offers it; where it does not yet
     (recording, MIDI learn and cassette loading live in parts of the core still to come) the answer
-    is the one of an idle session: nothing records, learn mode is off. Tests derive from it to put
-    the window into the states they need. Message thread unless a line says otherwise.
+    is the one of an idle session: nothing records, learn mode is off. It is also the widgets'
+    edit history: their undo steps begin through the processor, which first flushes pending
+    parameter changes. Tests derive from it to put the window into the states they need. Message
+    thread unless a line says otherwise.
 */
-class EditorServices
+class EditorServices : public EditHistory
 {
 public:
     explicit EditorServices (ReelhouseAudioProcessor& processor);
-    virtual ~EditorServices();
+    ~EditorServices() override;
 
     /** True while a host state of a newer format is kept unchanged. Any thread. */
     virtual bool isPluginStateUnsupported() const;
@@ -39,6 +42,10 @@ public:
         Reported as a patch load is: status invalid (1) when the file is missing, empty or holds no
         single patch entry, newerFormat (2) when refused. */
     virtual StateFormatResult loadCassette (const juce::File& file);
+
+    /** Begins the session's next undo step with that name, after writing pending parameter changes
+        into the open one. */
+    void beginUndoableEdit (const juce::String& transactionName) override;
 
 protected:
     ReelhouseAudioProcessor& processor;

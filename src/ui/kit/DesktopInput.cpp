@@ -31,6 +31,12 @@ void DesktopInput::setUnboundedDrag (const juce::MouseInputSource& source, bool 
         source.enableUnboundedMouseMovement (true);
 }
 
+void DesktopInput::moveCursor (const juce::MouseInputSource& source, juce::Point<float> screenPosition)
+{
+    if (isHardwareAccessEnabled())
+        juce::MouseInputSource (source).setScreenPosition (screenPosition);
+}
+
 juce::ModifierKeys DesktopInput::getRealtimeModifiers()
 {
     return isHardwareAccessEnabled() ? juce::ModifierKeys::getCurrentModifiersRealtime()

@@ -28,6 +28,10 @@ public:
         does nothing, and the drag stays bounded. Message thread. */
     static void setUnboundedDrag (const juce::MouseInputSource& source, bool unbounded);
 
+    /** Puts the pointer at that screen position, as a drag with a hidden cursor does at its end;
+        nothing while the hardware path is off. Message thread. */
+    static void moveCursor (const juce::MouseInputSource& source, juce::Point<float> screenPosition);
+
     /** The modifier keys held right now, read from the window system when the hardware path is on;
         otherwise those of the last input event. Message thread. */
     static juce::ModifierKeys getRealtimeModifiers();

@@ -12,6 +12,7 @@ namespace
     constexpr juce::int64 bytesPerMegabyte = 1000 * bytesPerKilobyte;
     constexpr juce::int64 bytesPerGigabyte = 1000 * bytesPerMegabyte;
     constexpr int decimalPlaces = 1;
+    constexpr int maximumPopupNameLength = 30;
 
     juce::PopupMenu::Options optionsFor (juce::Component& target)
     {
@@ -88,6 +89,16 @@ bool hostAllowsUnboundedMouseMovement()
 bool areTooltipsEnabled()
 {
     return Preferences::getInstance()->getShowTooltips();
+}
+
+bool isCircularKnobModeEnabled()
+{
+    return Preferences::getInstance()->getCircularMode();
+}
+
+juce::String getParameterPopupText (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (maximumPopupNameLength) + ": " + parameter.getCurrentValueAsText();
 }
 
 bool isValueHudEnabled()

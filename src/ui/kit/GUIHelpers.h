@@ -3,6 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
 
+namespace juce { class AudioProcessorParameter; }
+
 /*
     The free functions that every window uses: message boxes and popup menus parented to the
     editor's content, the byte-size text, the host check for unbounded drags, the tooltip preference
@@ -34,6 +36,13 @@ bool hostAllowsUnboundedMouseMovement();
 
 /** The "tooltips" preference: whether widgets show their hover bubbles. */
 bool areTooltipsEnabled();
+
+/** The "circular_mode" preference: whether knobs follow a circular drag instead of a vertical one. */
+bool isCircularKnobModeEnabled();
+
+/** The bubble text of a control bound to a parameter: its name (at most 30 characters), ": "
+    and its current value as text. */
+juce::String getParameterPopupText (const juce::AudioProcessorParameter& parameter);
 
 /** Whether controls show their value box while adjusted. The value display is switched off in
     this version: false whatever the preferences say. */
