@@ -1,4 +1,5 @@
 #include "ReelhouseAudioProcessor.h"
+#include "BoundedMessageManagerLock.h"
 #include "ParamIDs.h"
 #include "ParameterTexts.h"
 #include "SharedConstants.h"
@@ -24,6 +25,8 @@ namespace
     constexpr int numTracks = 4;
     constexpr int numLocators = 3;
     constexpr int stateFormatVersion = 2;
+    constexpr int messageThreadWaitMs = 2000;       // a host's state call waits this long for the message thread
+    const char* const untitledProgramName = "Untitled";
 
     const juce::Identifier stateType { "Reelhouse" };
 
@@ -231,6 +234,8 @@ void ReelhouseAudioProcessor::prepareToPlay (double newSampleRate, int)
 
 void ReelhouseAudioProcessor::releaseResources()
 {
+    audioThreadID.store ({}, std::memory_order_relaxed);
+
     if (std::any_of (tracks.begin(), tracks.end(), [] (const auto& track) { return track->isRecording(); }))
         transport.cancelRecording();
 
@@ -240,6 +245,7 @@ void ReelhouseAudioProcessor::releaseResources()
 void ReelhouseAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+    audioThreadID.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
 
     if (! prepared.load())
         return;
@@ -519,7 +525,9 @@ void ReelhouseAudioProcessor::setCurrentProgram (int) {}
 
 const juce::String ReelhouseAudioProcessor::getProgramName (int)
 {
-    return parameterState.state.getProperty ("Name").toString();
+    // Hosts list the one program by this name and validators refuse an empty one.
+    const auto name = parameterState.state.getProperty ("Name").toString();
+    return name.isNotEmpty() ? name : untitledProgramName;
 }
 
 void ReelhouseAudioProcessor::changeProgramName (int, const juce::String&) {}
@@ -551,19 +559,39 @@ void ReelhouseAudioProcessor::getStateInformation (juce::MemoryBlock& destinatio
 void ReelhouseAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     stateWasSet.store (true);
+    sizeInBytes = juce::jmax (0, sizeInBytes);
 
-    // Applying a state fires the tree's listeners and changes what the editor reads, so it happens
-    // on the message thread only; a host calling from elsewhere has its state parked and applied by
-    // the next asynchronous update.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    // Hosts call from threads of their own; on Linux the plug-in's message loop even runs on a
+    // thread of its own until an editor is attached. Applying fires the tree's listeners and tells
+    // the windows, so the message thread is held still meanwhile, and the host reads the restored
+    // session as soon as this returns. Only the audio thread must never wait for it, and a message
+    // thread that does not answer in time may be waiting for this very caller: then the state is
+    // parked and applied by the next asynchronous update.
+    if (! isAudioThread())
     {
-        const juce::ScopedLock lock (stateLock);
-        parkedHostState = juce::MemoryBlock (data, (size_t) juce::jmax (0, sizeInBytes));
-        triggerAsyncUpdate();
-        return;
+        const BoundedMessageManagerLock messageThread (messageThreadWaitMs);
+        if (messageThread.lockWasGained())
+        {
+            applyHostState (data, sizeInBytes);
+            return;
+        }
     }
 
-    applyHostState (data, sizeInBytes);
+    parkHostState (data, sizeInBytes);
+}
+
+bool ReelhouseAudioProcessor::isAudioThread() const
+{
+    // The message thread is never taken for the audio thread, even where it renders (offline, tests).
+    return ! juce::MessageManager::existsAndIsCurrentThread()
+        && audioThreadID.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+}
+
+void ReelhouseAudioProcessor::parkHostState (const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock lock (stateLock);
+    parkedHostState = juce::MemoryBlock (data, (size_t) sizeInBytes);
+    triggerAsyncUpdate();
 }
 
 void ReelhouseAudioProcessor::applyHostState (const void* data, int sizeInBytes)
@@ -585,8 +613,10 @@ void ReelhouseAudioProcessor::applyHostState (const void* data, int sizeInBytes)
 
     if (! isContentLibraryReady())
     {
-        parkedHostState = juce::MemoryBlock (data, (size_t) sizeInBytes);
-        triggerAsyncUpdate();
+        // The clips wait for the content library, which resolves their samples; the parameters
+        // need nothing from it, and the host reads them back at once.
+        parkHostState (data, sizeInBytes);
+        loadParameterValuesFromXml (*xml);
         return;
     }
 
@@ -1389,37 +1419,39 @@ namespace
         return "type:" + child.getType().toString();
     }
 
+    void mergeStateTree (juce::ValueTree destination, const juce::ValueTree& source, juce::UndoManager* undo);
+
+    // Merges one child of a source tree into the destination's child with the same key, or adds it.
+    void mergeStateChild (juce::ValueTree& destination, const juce::ValueTree& sourceChild, juce::UndoManager* undo)
+    {
+        // The learned mappings are a list of alike "Map" children that cannot be matched one by
+        // one: the loaded list replaces the session's whole.
+        if (sourceChild.hasType (mappingsType))
+        {
+            const auto existing = destination.getChildWithName (mappingsType);
+            if (existing.isValid())
+                destination.removeChild (existing, undo);
+            destination.appendChild (sourceChild.createCopy(), undo);
+            return;
+        }
+
+        const auto key = getStateChildKey (sourceChild);
+        for (const auto& destinationChild : destination)
+            if (getStateChildKey (destinationChild) == key)
+            {
+                mergeStateTree (destinationChild, sourceChild, undo);
+                return;
+            }
+
+        destination.appendChild (sourceChild.createCopy(), undo);
+    }
+
     void mergeStateTree (juce::ValueTree destination, const juce::ValueTree& source, juce::UndoManager* undo)
     {
         destination.copyPropertiesFrom (source, undo);
 
         for (const auto& sourceChild : source)
-        {
-            // The learned mappings are a list of alike "Map" children that cannot be matched one by
-            // one: the loaded list replaces the session's whole.
-            if (sourceChild.hasType (mappingsType))
-            {
-                const auto existing = destination.getChildWithName (mappingsType);
-                if (existing.isValid())
-                    destination.removeChild (existing, undo);
-                destination.appendChild (sourceChild.createCopy(), undo);
-                continue;
-            }
-
-            const auto key = getStateChildKey (sourceChild);
-            juce::ValueTree match;
-            for (const auto& destinationChild : destination)
-                if (getStateChildKey (destinationChild) == key)
-                {
-                    match = destinationChild;
-                    break;
-                }
-
-            if (match.isValid())
-                mergeStateTree (match, sourceChild, undo);
-            else
-                destination.appendChild (sourceChild.createCopy(), undo);
-        }
+            mergeStateChild (destination, sourceChild, undo);
     }
 }
 
@@ -1438,15 +1470,10 @@ StateFormatResult ReelhouseAudioProcessor::checkStateFormat (const juce::XmlElem
     return { version >= 3 ? StateFormatResult::newerFormat : StateFormatResult::applicable, version };
 }
 
-StateFormatResult ReelhouseAudioProcessor::loadStateFromXml (const juce::XmlElement* xml, int mode, bool undoable,
-                                                             const juce::String& locationBase, const juce::String& name)
+juce::ValueTree ReelhouseAudioProcessor::makeIncomingTree (const juce::XmlElement& xml, int mode,
+                                                           const juce::String& locationBase, const juce::String& name) const
 {
-    const auto format = checkStateFormat (xml, parameterState.state.getType());
-    if (format.status != StateFormatResult::applicable)
-        return format;
-
-    auto* undo = undoable ? &undoManager : nullptr;
-    auto incoming = juce::ValueTree::fromXml (*xml);
+    auto incoming = juce::ValueTree::fromXml (xml);
 
     for (int track = 1; track <= numTracks; ++track)
         addParameterIfMissing (incoming, ParamIDs::numbered (ParamIDs::autoFader, track), 0.0f);
@@ -1511,6 +1538,19 @@ StateFormatResult ReelhouseAudioProcessor::loadStateFromXml (const juce::XmlElem
         }
     }
 
+    return incoming;
+}
+
+StateFormatResult ReelhouseAudioProcessor::loadStateFromXml (const juce::XmlElement* xml, int mode, bool undoable,
+                                                             const juce::String& locationBase, const juce::String& name)
+{
+    const auto format = checkStateFormat (xml, parameterState.state.getType());
+    if (format.status != StateFormatResult::applicable)
+        return format;
+
+    auto* undo = undoable ? &undoManager : nullptr;
+    const auto incoming = makeIncomingTree (*xml, mode, locationBase, name);
+
     // Parameter changes not yet written into the tree would otherwise survive the merge wherever
     // the incoming value equals the stale one in the tree.
     parameterState.copyState();
@@ -1528,6 +1568,18 @@ StateFormatResult ReelhouseAudioProcessor::loadStateFromXml (const juce::XmlElem
     }
 
     return { StateFormatResult::applicable, format.version };
+}
+
+void ReelhouseAudioProcessor::loadParameterValuesFromXml (const juce::XmlElement& xml)
+{
+    const auto incoming = makeIncomingTree (xml, 0, {}, {});
+
+    // Through the tree, as a full apply does: the parameter state follows its "PARAM" children,
+    // and nothing reaches the undo history.
+    parameterState.copyState();
+    for (const auto& child : incoming)
+        if (child.hasType (paramType))
+            mergeStateChild (parameterState.state, child, nullptr);
 }
 
 StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream, const juce::String& name,

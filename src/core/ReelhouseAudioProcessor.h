@@ -120,6 +120,10 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Applies a host state before it returns, holding the message thread still meanwhile; the
+        clips of a state that arrives before the content library is ready wait for it (the
+        parameters do not). From the audio thread, or when the message thread does not answer in
+        time, the whole state waits for the next asynchronous update. Any thread. */
     void setStateInformation (const void* data, int sizeInBytes) override;
     void numBusesChanged() override;
     void processorLayoutsChanged() override;
@@ -421,7 +425,8 @@ public:
         Message thread. */
     void loadDefaultPatchIfNoState();
 
-    /** Applies a host state that arrived early, once the content library is ready. Message thread. */
+    /** Applies a host state that was parked (it arrived early, or could not be applied at once),
+        once the content library is ready. Message thread. */
     void applyParkedHostState();
 
     /** True while a host state of a newer format is kept unchanged instead of being applied. Any thread. */
@@ -488,7 +493,12 @@ private:
     juce::RangedAudioParameter* getParameterForID (const juce::String& parameterID) const;
     ClipState getTrackClipState (const TapeTrack& track) const;
     void handTreeValuesToTracks (bool undoable);
+    bool isAudioThread() const;
     void applyHostState (const void* data, int sizeInBytes);
+    void parkHostState (const void* data, int sizeInBytes);
+    juce::ValueTree makeIncomingTree (const juce::XmlElement& xml, int mode, const juce::String& locationBase,
+                                      const juce::String& name) const;
+    void loadParameterValuesFromXml (const juce::XmlElement& xml);
     void setPreservedState (const juce::MemoryBlock& bytes, int version);
     void callPatchLoadingListeners (void (PatchLoadingListener::*callback)());
     bool isContentLibraryReady() const;
@@ -606,6 +616,10 @@ private:
     std::atomic<bool> stateWasSet { false };
     std::atomic<bool> prepared { false };
     std::atomic<bool> registryChanged { false };
+
+    // The thread of the last processBlock, none after releaseResources: written by the audio
+    // thread, read by setStateInformation, which must never make it wait.
+    std::atomic<juce::Thread::ThreadID> audioThreadID { nullptr };
 
     juce::CriticalSection stateLock;
     std::optional<juce::MemoryBlock> parkedHostState;

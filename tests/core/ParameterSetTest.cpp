@@ -149,7 +149,7 @@ TEST_F (ParameterSetTest, InitialTreeHoldsTheSession)
     }
 
     EXPECT_FALSE (processor.getUndoManager().canUndo());
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Untitled");
 }
 
 TEST_F (ParameterSetTest, OneEditIsOneNamedUndoStep)

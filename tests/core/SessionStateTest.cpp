@@ -2,6 +2,9 @@
 #include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <atomic>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -218,17 +221,165 @@ TEST_F (SessionStateTest, ArtworkChangesReachTheWindows)
     processor->removeUIListener (&listener);
 }
 
-TEST_F (SessionStateTest, StateFromAnotherThreadWaitsForTheMessageThread)
+namespace
+{
+    // A host's call on a thread of its own; the message thread keeps running its loop meanwhile,
+    // as a plug-in's message thread does, unless told to stand still.
+    struct HostThread
+    {
+        explicit HostThread (std::function<void()> call) : thread ([this, call] { call(); returned.store (true); }) {}
+        ~HostThread() { thread.join(); }
+
+        bool waitWhilePumpingMessages() { return TestSupport::pumpMessagesUntil ([this] { return returned.load(); }); }
+
+        std::atomic<bool> returned { false };
+        std::thread thread;
+    };
+
+    // The pack registry's next scan, held on its first pack file until released; whatever
+    // happens, the scan ends and the registry forgets the hold when this goes.
+    struct HeldScan
+    {
+        explicit HeldScan (CrateKitRegistry& registryToHold) : registry (registryToHold)
+        {
+            registry.setScanHookForTesting ([this] (const juce::File&) { reading.signal(); released.wait (20000); });
+            registry.ensureUserCrateKitFolderExists();
+            registry.getUserCrateKitFolder().getChildFile ("Held.cratekit").create();
+            registry.rescan();
+        }
+
+        ~HeldScan()
+        {
+            release();
+            TestSupport::pumpMessagesUntil ([this] { return registry.isReady() && ! registry.isScanning(); }, 20000);
+            registry.setScanHookForTesting ({});
+        }
+
+        bool waitUntilHeld() { return reading.wait (10000); }
+        void release() { released.signal(); }
+
+        CrateKitRegistry& registry;
+        juce::WaitableEvent reading, released;
+    };
+
+    struct MessageThreadWitness : ReelhouseAudioProcessor::PatchLoadingListener
+    {
+        void patchLoadingFinished() override
+        {
+            ++calls;
+            allWithMessageThreadHeld = allWithMessageThreadHeld && juce::MessageManager::existsAndIsLockedByCurrentThread();
+        }
+
+        int calls = 0;
+        bool allWithMessageThreadHeld = true;
+    };
+}
+
+TEST_F (SessionStateTest, StateFromAnotherThreadIsInForceWhenTheCallReturns)
+{
+    processor->prepareToPlay (44100.0, 512);
+    MessageThreadWitness witness;
+    processor->addPatchLoadingListener (&witness);
+    const auto state = hostState (R"(<Reelhouse stateFormatVersion="2" Name="Late Song"><PARAM id="wow" value="0.8"/></Reelhouse>)");
+
+    float wowOnReturn = 0.0f;
+    juce::String nameOnReturn;
+    juce::MemoryBlock stateOnReturn;
+    {
+        HostThread host ([&]
+        {
+            setState (state);
+            wowOnReturn = value ("wow");
+            nameOnReturn = processor->getProgramName (0);
+            stateOnReturn = getState();
+        });
+        EXPECT_TRUE (host.waitWhilePumpingMessages());
+    }
+
+    EXPECT_FLOAT_EQ (wowOnReturn, 0.8f);
+    EXPECT_EQ (nameOnReturn, "Late Song");
+    EXPECT_NE (stateOnReturn, state);   // the applied tree, no longer the parked bytes
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (stateOnReturn.getData(), (int) stateOnReturn.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("Name"), "Late Song");
+
+    // The tree's listeners ran while the message thread stood still.
+    EXPECT_GE (witness.calls, 1);
+    EXPECT_TRUE (witness.allWithMessageThreadHeld);
+    processor->removePatchLoadingListener (&witness);
+}
+
+TEST_F (SessionStateTest, AMessageThreadThatWaitsForTheHostGetsTheStateLater)
 {
     processor->prepareToPlay (44100.0, 512);
     const auto state = hostState (R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.8"/></Reelhouse>)");
 
-    std::thread host ([&] { processor->setStateInformation (state.getData(), (int) state.getSize()); });
+    // The message thread waits for the host's thread without running its loop: the host's call
+    // gives up waiting for it instead of hanging, and the state waits its turn.
+    float wowOnReturn = 0.0f;
+    std::thread host ([&] { setState (state); wowOnReturn = value ("wow"); });
     host.join();
 
-    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+    EXPECT_FLOAT_EQ (wowOnReturn, 0.5f);
     EXPECT_EQ (getState(), state);   // handed back unchanged while it waits
-    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return std::abs (value ("wow") - 0.8f) < 1.0e-6f; }));
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return std::abs (value ("wow") - 0.8f) < 1.0e-6f; }));
+}
+
+TEST_F (SessionStateTest, TheAudioThreadNeverWaitsForTheMessageThread)
+{
+    processor->prepareToPlay (44100.0, 512);
+    const auto state = hostState (R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.8"/></Reelhouse>)");
+
+    // A host that restores a state from its audio thread, between two blocks.
+    float wowOnReturn = 0.0f;
+    {
+        HostThread audio ([&]
+        {
+            juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 512);
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            setState (state);
+            wowOnReturn = value ("wow");
+        });
+        EXPECT_TRUE (audio.waitWhilePumpingMessages());
+    }
+
+    EXPECT_FLOAT_EQ (wowOnReturn, 0.5f);   // parked rather than waited for
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return std::abs (value ("wow") - 0.8f) < 1.0e-6f; }));
+}
+
+TEST_F (SessionStateTest, AStateThatArrivesDuringAScanShowsItsParametersAtOnce)
+{
+    processor->prepareToPlay (44100.0, 512);
+    HeldScan scan (*processor->getCrateKitRegistry());
+    ASSERT_TRUE (scan.waitUntilHeld());
+
+    const auto state = hostState (R"(<Reelhouse stateFormatVersion="2" Name="Early"><PARAM id="wow" value="0.8"/>)"
+                                  R"(<Tracks><Track number="1"><Sample location="file:/nowhere/Kick.wav" end="2"/></Track></Tracks></Reelhouse>)");
+    setState (state);
+
+    EXPECT_FLOAT_EQ (value ("wow"), 0.8f);
+    EXPECT_EQ (getState(), state);   // the rest waits for the library, handed back unchanged
+    EXPECT_EQ (processor->getProgramName (0), "Untitled");
+    EXPECT_EQ (sample (1)["location"].toString(), "");
+
+    scan.release();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return processor->getProgramName (0) == "Early"; }, 20000));
+    EXPECT_FLOAT_EQ (value ("wow"), 0.8f);
+    EXPECT_EQ (sample (1)["location"].toString(), "file:/nowhere/Kick.wav");
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
+}
+
+TEST_F (SessionStateTest, AnUnnamedSessionIsCalledUntitled)
+{
+    EXPECT_EQ (processor->getProgramName (0), "Untitled");
+
+    setState (hostState (R"(<Reelhouse stateFormatVersion="2" Name="Named"/>)"));
+    EXPECT_EQ (processor->getProgramName (0), "Named");
+
+    setState (hostState (R"(<Reelhouse stateFormatVersion="2"/>)"));
+    EXPECT_EQ (processor->getProgramName (0), "Untitled");
+    EXPECT_EQ (processor->getParameterState().state["Name"].toString(), "");   // the saved session keeps no name
 }
 
 //==================================================================================================
@@ -278,7 +429,7 @@ TEST_F (SessionStateTest, PatchLoadIsOneUndoStepThatKeepsRoutingAndMappings)
     EXPECT_EQ (undo.getUndoDescription(), "Load Patch");
     ASSERT_TRUE (undo.undo());
     EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
-    EXPECT_EQ (processor->getProgramName (0), "");
+    EXPECT_EQ (processor->getProgramName (0), "Untitled");
     EXPECT_FLOAT_EQ (value ("output_mode_3"), 0.0f);   // the earlier edit is not part of the load
     EXPECT_NE (undo.getUndoDescription(), "Load Patch");
     processor->removePatchLoadingListener (&listener);

@@ -44,6 +44,9 @@ TEST_F (StartUpTest, AnEarlyHostStateWaitsForTheLibraryAndKeepsTheDefaultPatchAw
     const auto state = hostState (R"(<Reelhouse stateFormatVersion="2" Name="My Song"><PARAM id="wow" value="0.9"/></Reelhouse>)");
     processor.setStateInformation (state.getData(), (int) state.getSize());
 
+    // The host reads the parameters back at once, before the clips can be applied.
+    EXPECT_NEAR (processor.getParameterState().getParameter ("wow")->getValue(), 0.9f, 1.0e-6f);
+
     processor.prepareToPlay (48000.0, 512);
     ASSERT_TRUE (settle (processor));
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return processor.getProgramName (0) == "My Song"; }));
@@ -62,7 +65,7 @@ TEST_F (StartUpTest, AnInvalidHostStateAlsoKeepsTheDefaultPatchAway)
     ASSERT_TRUE (settle (processor));
     TestSupport::pumpMessages (200);
 
-    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (0), "Untitled");
 }
 
 TEST_F (StartUpTest, InstancesShareTheRegistryAndTheTakeAllocator)
