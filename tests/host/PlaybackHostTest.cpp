@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "support/ParameterTable.h"
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
@@ -12,23 +13,25 @@ namespace
     constexpr double toneHz = 441.0;
     constexpr juce::uint32 settleMs = 2000;
 
-    enum Bus { mainOut = 0, track1Out = 1 };
+    enum Bus { mainOut = 0, track1Out = 1, numBuses = 7 };
+    using BusLevels = std::array<float, numBuses>;
 
-    juce::File writeTone (const juce::File& folder)
+    juce::File writeTone (const juce::File& folder, double hz = toneHz)
     {
-        const auto file = folder.getChildFile ("Tone441.wav");
+        const auto file = folder.getChildFile ("Tone" + juce::String (juce::roundToInt (hz)) + ".wav");
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 24, {}, 0));
         juce::AudioBuffer<float> tone (1, 44100 * 4);
         for (int i = 0; i < tone.getNumSamples(); ++i)
-            tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * i / 44100.0));
+            tone.setSample (0, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / 44100.0));
         writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
         return file;
     }
 
-    // A session as a host would store it: one looped 4 s clip of a 441 Hz tone on track 1 and a
-    // clean tape (no wobble, noise, dropouts or effects), so what comes out can be measured.
-    juce::MemoryBlock cleanSession (const juce::File& tone)
+    // A session as a host would store it: looped 4 s clips of tones on the first tracks (track 1
+    // the first tone) and a clean tape (no wobble, noise, dropouts or effects), so what comes out
+    // can be measured.
+    juce::MemoryBlock cleanSession (std::initializer_list<juce::File> tones)
     {
         juce::String params;
         for (auto* id : { "wobble", "wow", "flutter", "drift", "noise_level", "dropouts", "delay_on", "reverb_on", "tape_lag" })
@@ -36,14 +39,21 @@ namespace
         params << "<PARAM id=\"tape_length\" value=\"4\"/><PARAM id=\"tape_type\" value=\"0\"/>";
 
         // The other tracks are stated empty: whatever the instance held before goes.
-        juce::String emptyTracks;
-        for (int track = 2; track <= 4; ++track)
-            emptyTracks << "<Track number=\"" << track << "\"><Sample location=\"\"/></Track>";
+        juce::String tracks;
+        auto tone = tones.begin();
+        for (int track = 1; track <= 4; ++track)
+        {
+            tracks << "<Track number=\"" << track << "\">";
+            if (tone != tones.end())
+                tracks << "<Sample location=\"file:/" << (tone++)->getFullPathName()
+                       << "\" start=\"0\" end=\"4\" offset=\"0\" sourceLoopStart=\"0\" sourceLoopEnd=\"4\" pitch=\"1\"/>";
+            else
+                tracks << "<Sample location=\"\"/>";
+            tracks << "</Track>";
+        }
 
         const auto xml = juce::parseXML ("<Reelhouse stateFormatVersion=\"2\" tapeLengthMode=\"0\" Name=\"Tone\">" + params
-                                         + "<Tracks><Track number=\"1\"><Sample location=\"file:/" + tone.getFullPathName()
-                                         + "\" start=\"0\" end=\"4\" offset=\"0\" sourceLoopStart=\"0\" sourceLoopEnd=\"4\" pitch=\"1\"/></Track>"
-                                         + emptyTracks + "</Tracks></Reelhouse>");
+                                         + "<Tracks>" + tracks + "</Tracks></Reelhouse>");
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (*xml, block);
         return PluginHost::wrapComponentState (block);
@@ -66,12 +76,25 @@ namespace
             folder.deleteRecursively();
         }
 
-        std::unique_ptr<juce::AudioPluginInstance> create()
+        static std::unique_ptr<juce::AudioPluginInstance> create (bool prepared = true)
         {
             juce::String error;
             auto instance = PluginHost::createInstance (sampleRate, blockSize, error);
-            if (instance != nullptr)
+            if (instance != nullptr && prepared)
                 instance->prepareToPlay (sampleRate, blockSize);
+            return instance;
+        }
+
+        // A new instance that gets the state first and is prepared to play after, as a host
+        // reopening a project does. (An instance prepared first loads its default patch on the
+        // plug-in's own message thread and reports each parameter to the host from there; the
+        // host's VST3 hosting queues such reports and may hand them back after a state that
+        // arrives while the patch is still loading.)
+        static std::unique_ptr<juce::AudioPluginInstance> createWithState (const juce::MemoryBlock& state)
+        {
+            auto instance = create (false);
+            if (instance != nullptr)
+                instance->setStateInformation (state.getData(), (int) state.getSize());
             return instance;
         }
 
@@ -115,12 +138,16 @@ namespace
             return crossings > 1 ? (crossings - 1) * sampleRate / (lastCrossing - firstCrossing) : 0.0;
         }
 
-        void loadSession (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+        static void loadSession (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
         {
             instance.setStateInformation (state.getData(), (int) state.getSize());
+            settle (instance);
+        }
 
-            // Let the state apply (after the plug-in's first pack scan) and the sample load on its
-            // loader thread; measured in time rather than blocks, so a slow machine gets as long.
+        // Lets a state apply (after the plug-in's first pack scan) and the samples load on the
+        // loader threads; measured in time rather than blocks, so a slow machine gets as long.
+        static void settle (juce::AudioPluginInstance& instance)
+        {
             const auto until = juce::Time::getMillisecondCounter() + settleMs;
             do
                 render (instance, 20);
@@ -133,6 +160,111 @@ namespace
             midi.addEvent (on ? juce::MidiMessage::noteOn (1, number, (juce::uint8) 100) : juce::MidiMessage::noteOff (1, number), 0);
             return midi;
         }
+
+        // What the instance plays from the start of its tape while a key is held: each bus's level.
+        static BusLevels play (juce::AudioPluginInstance& instance)
+        {
+            render (instance, 1, note (37, true));   // return to zero
+            render (instance, 1, note (37, false));
+            const auto held = render (instance, 300, note (60, true));
+            render (instance, 1, note (60, false));
+
+            BusLevels levels {};
+            for (int bus = 0; bus < numBuses; ++bus)
+                levels[(size_t) bus] = busLevel (instance, held, bus, 100 * blockSize);
+            return levels;
+        }
+
+        static bool soundsAlike (const BusLevels& a, const BusLevels& b)
+        {
+            for (size_t bus = 0; bus < a.size(); ++bus)
+                if (std::abs (a[bus] - b[bus]) > soundTolerance * juce::jmax (a[bus], b[bus]) + silenceLevel)
+                    return false;
+            return true;
+        }
+
+        // The restored instance loads its samples (after its pack scan) on its own threads: it is
+        // played until it sounds like the reference, for as long as a slow machine needs.
+        static void expectSoundsLike (juce::AudioPluginInstance& instance, const BusLevels& reference)
+        {
+            auto levels = play (instance);
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+            while (! soundsAlike (levels, reference) && juce::Time::getMillisecondCounter() < deadline)
+                levels = play (instance);
+
+            for (size_t bus = 0; bus < reference.size(); ++bus)
+                EXPECT_NEAR (levels[bus], reference[bus], soundTolerance * reference[bus] + silenceLevel) << "bus " << bus;
+        }
+
+        // The plug-in's own parameters as the host reads them.
+        static std::vector<float> parameterValues (juce::AudioPluginInstance& instance)
+        {
+            std::vector<float> values;
+            for (size_t i = 0; i < ParameterTable::expected().size(); ++i)
+                values.push_back (instance.getParameters()[(int) i]->getValue());
+            return values;
+        }
+
+        // A session as a user leaves it: samples on two tracks, every parameter at a random value,
+        // saved by the host. The momentary transport and record switches, which no session keeps,
+        // stay at rest; stepped parameters get one of their steps, so that what the host sets is
+        // exactly what the plug-in keeps. The values are drawn again until the tones sound above
+        // the tape's noise: a session that silences them would make its sound prove little.
+        struct SavedSession
+        {
+            std::vector<float> values;
+            BusLevels sound {};
+            juce::MemoryBlock state;
+        };
+
+        SavedSession saveRandomSession()
+        {
+            loadSession (*plugin, cleanSession ({ writeTone (folder), writeTone (folder, 662.0) }));
+
+            // Most draws leave the tones too quiet to tell from the tape's noise. The search starts
+            // at the first draw found that sounds, so the test stays quick, and goes on from there
+            // should the sound ever change.
+            constexpr juce::int64 firstAudibleDraw = 41;
+            SavedSession saved;
+            const auto rows = ParameterTable::expected();
+            for (auto seed = firstAudibleDraw; seed < firstAudibleDraw + 50 && ! isAudible (saved.sound); ++seed)
+            {
+                juce::Random random (seed);
+                for (size_t i = 0; i < rows.size(); ++i)
+                {
+                    const auto& row = rows[i];
+                    if (row.registration == ParameterTable::Class::direct)
+                        continue;
+
+                    const auto steps = row.step > 0.0f ? juce::roundToInt ((row.end - row.start) / row.step) : 0;
+                    plugin->getParameters()[(int) i]->setValueNotifyingHost (steps > 0 ? (float) random.nextInt (steps + 1) / (float) steps
+                                                                                        : random.nextFloat());
+                }
+
+                saved.sound = play (*plugin);
+            }
+
+            saved.values = parameterValues (*plugin);
+            plugin->getStateInformation (saved.state);
+            return saved;
+        }
+
+        static bool isAudible (const BusLevels& levels)
+        {
+            return *std::max_element (levels.begin(), levels.end()) > audibleLevel;
+        }
+
+        static void expectValues (juce::AudioPluginInstance& instance, const std::vector<float>& expected)
+        {
+            const auto rows = ParameterTable::expected();
+            const auto values = parameterValues (instance);
+            for (size_t i = 0; i < rows.size(); ++i)
+                EXPECT_NEAR (values[i], expected[i], 1.0e-6f) << rows[i].id;
+        }
+
+        static constexpr float soundTolerance = 0.1f;
+        static constexpr float audibleLevel = 0.05f;
+        static constexpr float silenceLevel = 1.0e-4f;
 
         juce::File folder;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -167,7 +299,7 @@ TEST_F (PlaybackHostTest, AFreshInstanceMakesSoundWhenAKeyIsHeld)
 
 TEST_F (PlaybackHostTest, NotesPlayTheTapeAtPitch)
 {
-    loadSession (*plugin, cleanSession (writeTone (folder)));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
 
     const auto atPitch = render (*plugin, 200, note (60, true));
     EXPECT_NEAR (measureFrequency (*plugin, atPitch, 100 * blockSize), toneHz, 3.0);
@@ -179,7 +311,7 @@ TEST_F (PlaybackHostTest, NotesPlayTheTapeAtPitch)
 
 TEST_F (PlaybackHostTest, TransportKeysStartAndStopTheTapeAndRoutingReachesTheBuses)
 {
-    loadSession (*plugin, cleanSession (writeTone (folder)));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
     EXPECT_LT (busLevel (*plugin, render (*plugin, 20), mainOut), 1.0e-4f);
 
     const auto playing = render (*plugin, 200, note (38, true));   // the play key
@@ -195,7 +327,7 @@ TEST_F (PlaybackHostTest, TransportKeysStartAndStopTheTapeAndRoutingReachesTheBu
 
 TEST_F (PlaybackHostTest, ASavedSessionRestoresIntoAnotherInstanceAndSoundsTheSame)
 {
-    loadSession (*plugin, cleanSession (writeTone (folder)));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
     auto* level = plugin->getParameters()[21];   // track 1 level
     level->setValueNotifyingHost (0.6f);
     render (*plugin, 20);
@@ -203,9 +335,10 @@ TEST_F (PlaybackHostTest, ASavedSessionRestoresIntoAnotherInstanceAndSoundsTheSa
     juce::MemoryBlock saved;
     plugin->getStateInformation (saved);
 
-    auto second = create();
+    auto second = createWithState (saved);
     ASSERT_NE (second, nullptr);
-    loadSession (*second, saved);
+    second->prepareToPlay (sampleRate, blockSize);
+    settle (*second);
     EXPECT_NEAR (second->getParameters()[21]->getValue(), 0.6f, 1.0e-4f);
 
     // From a fresh start on both, the same key gives the same sound.
@@ -216,4 +349,36 @@ TEST_F (PlaybackHostTest, ASavedSessionRestoresIntoAnotherInstanceAndSoundsTheSa
     const auto firstLevel = busLevel (*plugin, first, mainOut, 50 * blockSize);
     EXPECT_GT (firstLevel, 0.01f);
     EXPECT_NEAR (busLevel (*second, other, mainOut, 50 * blockSize), firstLevel, firstLevel * 0.02f);
+}
+
+TEST_F (PlaybackHostTest, ARestoredSessionIsInForceAsSoonAsTheHostHandsItOver)
+{
+    const auto saved = saveRandomSession();
+    ASSERT_TRUE (isAudible (saved.sound));
+
+    // The content library is ready, as the first instance keeps it. The host's thread is not the
+    // plug-in's message thread, which runs on a thread of its own.
+    auto restored = createWithState (saved.state);
+    ASSERT_NE (restored, nullptr);
+    expectValues (*restored, saved.values);
+    EXPECT_EQ (PluginHost::getProgramNames (*restored), juce::StringArray { "Tone" });
+
+    restored->prepareToPlay (sampleRate, blockSize);
+    expectSoundsLike (*restored, saved.sound);
+}
+
+TEST_F (PlaybackHostTest, AnEarlySessionShowsItsParametersAtOnceAndSoundsTheSameOnceTheLibraryIsReady)
+{
+    const auto saved = saveRandomSession();
+    ASSERT_TRUE (isAudible (saved.sound));
+
+    // With the last instance gone, the next one starts its own pack scan and gets the state
+    // before its content library is ready.
+    plugin.reset();
+    plugin = createWithState (saved.state);
+    ASSERT_NE (plugin, nullptr);
+    expectValues (*plugin, saved.values);
+
+    plugin->prepareToPlay (sampleRate, blockSize);
+    expectSoundsLike (*plugin, saved.sound);
 }

@@ -16,6 +16,10 @@ namespace PluginHost
         wrapper, ready for setStateInformation of a hosted instance. */
     juce::MemoryBlock wrapComponentState (const juce::MemoryBlock& componentState);
 
+    /** The name of every program in every program list, as the plug-in reports them through its
+        VST3 unit interface (a host that lists presets asks there). */
+    juce::StringArray getProgramNames (juce::AudioPluginInstance& instance);
+
     /** A new instance of the plug-in, or null with the error in errorMessage. */
     std::unique_ptr<juce::AudioPluginInstance> createInstance (double sampleRate, int blockSize,
                                                                juce::String& errorMessage);

@@ -153,3 +153,24 @@ TEST_F (HostedPluginTest, ShowsEveryParameterWithItsNameDefaultAndText)
     auto* synced = parameters[85];
     EXPECT_EQ (synced->getText (2.0f / 9.0f, 64), "1/8T");
 }
+
+TEST_F (HostedPluginTest, TheProgramListNamesTheSession)
+{
+    // A fresh instance, before its default patch is in, still names its one program.
+    EXPECT_EQ (PluginHost::getProgramNames (*plugin), juce::StringArray { "Untitled" });
+
+    // The default patch arrives once the pack registry has scanned, on the plug-in's own threads.
+    plugin->prepareToPlay (sampleRate, blockSize);
+    const juce::StringArray humvale { "Humvale" };
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (PluginHost::getProgramNames (*plugin) != humvale && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (PluginHost::getProgramNames (*plugin), humvale);
+
+    // A restored session that has no name.
+    juce::MemoryBlock unnamed;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (R"(<Reelhouse stateFormatVersion="2"/>)"), unnamed);
+    const auto state = PluginHost::wrapComponentState (unnamed);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (PluginHost::getProgramNames (*plugin), juce::StringArray { "Untitled" });
+}
