@@ -1,5 +1,5 @@
 #include "ParameterTexts.h"
-#include "SharedConstants.h"
+#include "base/SharedConstants.h"
 #include <cmath>
 
 namespace

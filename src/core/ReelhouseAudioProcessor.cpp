@@ -2,11 +2,11 @@
 #include "BoundedMessageManagerLock.h"
 #include "ParamIDs.h"
 #include "ParameterTexts.h"
-#include "SharedConstants.h"
 #include "platform/PlatformPaths.h"
-#include "ui/editor/ReelhouseAudioProcessorEditor.h"
+#include "base/SharedConstants.h"
 #include "engine/RecordingTakeFileAllocator.h"
 #include "engine/SampleLocation.h"
+#include "ui/editor/ReelhouseAudioProcessorEditor.h"
 #include "ui/kit/GUIAssets.h"
 
 namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RelaxedAtomic.h"
+#include "base/RelaxedAtomic.h"
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /**

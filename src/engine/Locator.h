@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RealtimeListenerSet.h"
-#include "RelaxedAtomic.h"
+#include "base/RealtimeListenerSet.h"
+#include "base/RelaxedAtomic.h"
 
 /**
     A remembered tape position that sends the tape there when pressed.

@@ -1,6 +1,6 @@
 #include "RecordingTakeFileAllocator.h"
-#include "core/SharedInstance.h"
 #include "platform/PlatformPaths.h"
+#include "base/SharedInstance.h"
 
 #include <optional>
 

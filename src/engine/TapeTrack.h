@@ -2,11 +2,8 @@
 
 #include "DriveStage.h"
 #include "DropoutApplier.h"
-#include "LatestValueSlot.h"
 #include "LinearRamp.h"
-#include "MultiProducerQueue.h"
 #include "PreviewBlock.h"
-#include "RelaxedAtomic.h"
 #include "SampleLocation.h"
 #include "StepGainRamp.h"
 #include "TapeNoise.h"
@@ -14,8 +11,11 @@
 #include "TapeToneFilter.h"
 #include "TapeTransport.h"
 #include "TrackStrip.h"
-#include "core/LevelMeterSource.h"
-#include "core/TimedCallback.h"
+#include "base/LatestValueSlot.h"
+#include "base/LevelMeterSource.h"
+#include "base/MultiProducerQueue.h"
+#include "base/RelaxedAtomic.h"
+#include "base/TimedCallback.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <atomic>

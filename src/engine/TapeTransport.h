@@ -6,14 +6,14 @@
 #include "LinearRamp.h"
 #include "Locator.h"
 #include "ModulationOscillator.h"
-#include "MultiProducerQueue.h"
 #include "NoteStack.h"
-#include "RealtimeListenerSet.h"
 #include "RecordingFileWriter.h"
-#include "RelaxedAtomic.h"
 #include "RenderThread.h"
 #include "TapeDropouts.h"
-#include "core/TimedCallback.h"
+#include "base/MultiProducerQueue.h"
+#include "base/RealtimeListenerSet.h"
+#include "base/RelaxedAtomic.h"
+#include "base/TimedCallback.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <array>

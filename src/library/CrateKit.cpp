@@ -1,7 +1,7 @@
 #include "CrateKit.h"
 #include "PackArchive.h"
 #include "SemanticVersion.h"
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 
 namespace
 {

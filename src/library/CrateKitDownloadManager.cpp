@@ -2,7 +2,7 @@
 #include "CrateKitCatalog.h"
 #include "CrateKitWebRequest.h"
 #include "PackArchive.h"
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 #include <juce_cryptography/juce_cryptography.h>
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #include "CrateKitRegistry.h"
 #include "SemanticVersion.h"
-#include "core/Preferences.h"
-#include "core/SharedConstants.h"
-#include "core/SharedInstance.h"
 #include "platform/PlatformPaths.h"
+#include "base/Preferences.h"
+#include "base/SharedConstants.h"
+#include "base/SharedInstance.h"
 #include <algorithm>
 #include <optional>
 

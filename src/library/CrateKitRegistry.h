@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CrateKit.h"
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 #include <juce_events/juce_events.h>
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "CrateKitWriter.h"
 #include "CrateKit.h"
 #include "SampleScrambler.h"
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 
 namespace
 {

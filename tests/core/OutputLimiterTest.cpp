@@ -1,4 +1,4 @@
-#include "core/LevelMeterSource.h"
+#include "base/LevelMeterSource.h"
 #include "core/OutputLimiter.h"
 #include <gtest/gtest.h>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "core/Preferences.h"
-#include "core/SharedConstants.h"
-#include "core/SharedInstance.h"
 #include "platform/PlatformPaths.h"
+#include "base/Preferences.h"
+#include "base/SharedConstants.h"
+#include "base/SharedInstance.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "base/SharedInstance.h"
 #include "core/ReelhouseAudioProcessor.h"
-#include "core/SharedInstance.h"
-#include "support/TestSupport.h"
 #include "ui/kit/GUIAssets.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace

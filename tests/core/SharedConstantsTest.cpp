@@ -1,5 +1,5 @@
-#include "core/Preferences.h"
-#include "core/SharedConstants.h"
+#include "base/Preferences.h"
+#include "base/SharedConstants.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/ReelhouseAudioProcessor.h"
-#include "core/SharedInstance.h"
-#include "engine/RecordingTakeFileAllocator.h"
-#include "library/CrateKitRegistry.h"
 #include "platform/PlatformPaths.h"
+#include "base/SharedInstance.h"
+#include "library/CrateKitRegistry.h"
+#include "engine/RecordingTakeFileAllocator.h"
+#include "core/ReelhouseAudioProcessor.h"
+#include "ui/kit/GUIAssets.h"
 #include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
-#include "ui/kit/GUIAssets.h"
 #include <gtest/gtest.h>
 
 namespace

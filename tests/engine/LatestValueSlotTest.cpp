@@ -1,4 +1,4 @@
-#include "engine/LatestValueSlot.h"
+#include "base/LatestValueSlot.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

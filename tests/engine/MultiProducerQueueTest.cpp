@@ -1,4 +1,4 @@
-#include "engine/MultiProducerQueue.h"
+#include "base/MultiProducerQueue.h"
 
 #include <gtest/gtest.h>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "engine/RealtimeListenerSet.h"
+#include "base/RealtimeListenerSet.h"
 
 #include <gtest/gtest.h>
 #include <atomic>

@@ -1,5 +1,5 @@
+#include "base/SharedInstance.h"
 #include "engine/RecordingTakeFileAllocator.h"
-#include "core/SharedInstance.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

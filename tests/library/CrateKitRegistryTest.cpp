@@ -1,9 +1,9 @@
-#include "core/Preferences.h"
-#include "core/SharedInstance.h"
+#include "platform/PlatformPaths.h"
+#include "base/Preferences.h"
+#include "base/SharedInstance.h"
 #include "library/CrateKitRegistry.h"
 #include "library/PackArchive.h"
 #include "library/PackFixtures.h"
-#include "platform/PlatformPaths.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cstdlib>

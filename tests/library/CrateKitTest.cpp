@@ -1,4 +1,4 @@
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 #include "library/CrateKit.h"
 #include "library/PackFixtures.h"
 #include "support/TestSupport.h"

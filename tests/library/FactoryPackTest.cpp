@@ -1,7 +1,7 @@
-#include "core/ParamIDs.h"
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 #include "library/CrateKit.h"
 #include "library/SampleScrambler.h"
+#include "core/ParamIDs.h"
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>

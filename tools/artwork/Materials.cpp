@@ -1,5 +1,5 @@
 #include "Materials.h"
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 #include "ui/kit/Fonts.h"
 #include <cmath>
 #include <mutex>

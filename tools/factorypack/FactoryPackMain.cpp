@@ -5,7 +5,7 @@
 
 #include "FactoryPatches.h"
 #include "FactorySamples.h"
-#include "core/SharedConstants.h"
+#include "base/SharedConstants.h"
 #include "library/CrateKitWriter.h"
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "DefaultLookAndFeel.h"
 #include "Fonts.h"
-#include "core/SharedInstance.h"
+#include "base/SharedInstance.h"
 
 DefaultLookAndFeel::DefaultLookAndFeel()
 {

@@ -1,6 +1,6 @@
 #include "GUIAssets.h"
-#include "core/SharedInstance.h"
 #include "platform/PlatformPaths.h"
+#include "base/SharedInstance.h"
 
 namespace
 {

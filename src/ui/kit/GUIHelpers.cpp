@@ -1,7 +1,7 @@
 #include "GUIHelpers.h"
 #include "ContentWrapper.h"
 #include "ValueHudHost.h"
-#include "core/Preferences.h"
+#include "base/Preferences.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace

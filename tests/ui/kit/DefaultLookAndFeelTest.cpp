@@ -1,6 +1,6 @@
+#include "base/SharedInstance.h"
 #include "ui/kit/DefaultLookAndFeel.h"
 #include "ui/kit/Fonts.h"
-#include "core/SharedInstance.h"
 #include <gtest/gtest.h>
 
 TEST (DefaultLookAndFeelTest, MapsTheInterfaceFontsToTheEmbeddedFacesWhileHeld)

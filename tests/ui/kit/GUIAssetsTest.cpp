@@ -1,7 +1,7 @@
-#include "ui/kit/GUIAssets.h"
-#include "core/SharedInstance.h"
-#include "support/TestSupport.h"
+#include "base/SharedInstance.h"
 #include "ui/UiTestSupport.h"
+#include "ui/kit/GUIAssets.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 
 namespace

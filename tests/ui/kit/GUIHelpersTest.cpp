@@ -1,9 +1,9 @@
-#include "ui/kit/GUIHelpers.h"
-#include "core/Preferences.h"
-#include "support/TestSupport.h"
+#include "base/Preferences.h"
 #include "ui/UiTestSupport.h"
 #include "ui/kit/ContentWrapper.h"
+#include "ui/kit/GUIHelpers.h"
 #include "ui/kit/ValueHudHost.h"
+#include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>

@@ -1,7 +1,7 @@
-#include "ui/kit/THKnob.h"
-#include "ui/kit/DesktopInput.h"
-#include "core/Preferences.h"
 #include "KitTestSupport.h"
+#include "base/Preferences.h"
+#include "ui/kit/DesktopInput.h"
+#include "ui/kit/THKnob.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
