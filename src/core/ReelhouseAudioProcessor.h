@@ -38,6 +38,9 @@ class RecordingTakeFileAllocator;
     they need through its getters and listener interfaces. Construction and destruction happen on the
     message thread; prepareToPlay and releaseResources on the host's activation thread; processBlock
     on the host's audio thread.
+
+    The class is one, its definitions are several files by concern (ReelhouseAudioProcessor*.cpp);
+    the sections below follow them in order and name each file.
 */
 class ReelhouseAudioProcessor : public juce::AudioProcessor,
                                 public juce::AudioProcessorValueTreeState::Listener,
@@ -99,6 +102,9 @@ public:
         virtual void tapeLengthFittedToSample() {}
     };
 
+    //==============================================================================================
+    // Lifecycle (ReelhouseAudioProcessor.cpp)
+
     ReelhouseAudioProcessor();
     ~ReelhouseAudioProcessor() override;
 
@@ -106,25 +112,12 @@ public:
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-    using juce::AudioProcessor::processBlock;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
-    int getNumPrograms() override;
-    int getCurrentProgram() override;
-    void setCurrentProgram (int index) override;
-    const juce::String getProgramName (int index) override;
-    void changeProgramName (int index, const juce::String& newName) override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
-    /** Applies a host state before it returns, holding the message thread still meanwhile; the
-        clips of a state that arrives before the content library is ready wait for it (the
-        parameters do not). From the audio thread, or when the message thread does not answer in
-        time, the whole state waits for the next asynchronous update. Any thread. */
-    void setStateInformation (const void* data, int sizeInBytes) override;
     void numBusesChanged() override;
     void processorLayoutsChanged() override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
@@ -140,12 +133,49 @@ public:
     // Preferences::Listener --------------------------------------------------------------------
     void preferencesChanged (Preferences& preferences) override;
 
-    // Parameter callbacks: the thread that changed the parameter ------------------------------
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void parameterValueChanged (int parameterIndex, float newValue) override;
-    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    // Shared services and the windows' getters (message thread) --------------------------------
 
-    // Parameters (message thread) --------------------------------------------------------------
+    /** The session's undo history. */
+    juce::UndoManager& getUndoManager() { return undoManager; }
+
+    /** The tape machine. */
+    TapeTransport& getTapeTransport() { return transport; }
+
+    /** The process-wide pack registry this instance shares; lives as long as the processor. */
+    CrateKitRegistry* getCrateKitRegistry() const { return registry.get(); }
+
+    /** This instance's catalogue and downloads. */
+    CrateKitDownloadManager& getCrateKitDownloadManager() { return downloadManager; }
+
+    /** Asks the pack registry to scan its folders again. */
+    void rescanCrateKits() { registry->rescan(); }
+
+    /** The process-wide preferences this instance shares. */
+    Preferences& getPreferences() { return *preferences; }
+
+    /** Folder of the last file-based sample load. */
+    juce::File getLastSampleFolder() const { return lastSampleFolder; }
+
+    /** Folder of the last cassette opened or saved. */
+    juce::File getLastCassetteFolder() const { return lastCassetteFolder; }
+
+    /** Folder of the last custom cassette artwork, and its setter. */
+    juce::File getLastArtworkFolder() const { return lastArtworkFolder; }
+    void setLastArtworkFolder (const juce::File& folder) { lastArtworkFolder = folder; }
+
+    // Start-up ---------------------------------------------------------------------------------
+
+    /** True once prepareToPlay has run; never false again. Any thread. */
+    bool isPrepared() const noexcept { return prepared.load(); }
+
+    /** True while the one-shot timer that clears the undo history after the first-start patch runs. */
+    bool isUndoClearPending() const { return undoClearTimer.isTimerRunning(); }
+
+    /** The delay after the first-start patch until the undo history is cleared. */
+    static constexpr int undoClearDelayMs = 150;
+
+    //==============================================================================================
+    // Parameters (ReelhouseAudioProcessorParameters.cpp): message thread
 
     /** The parameter state: the 97 saved parameters and the session state tree. */
     juce::AudioProcessorValueTreeState& getParameterState() { return parameterState; }
@@ -161,13 +191,40 @@ public:
     juce::RangedAudioParameter* getRewindParameter() const { return rewindParameter; }
     juce::RangedAudioParameter* getAutoFadeParameter (int track) const;         ///< track 1 to 4
 
-    /** The name of logical output 0 to 6: "Main Output", "Track 1" to "Track 4", "Delay", "Reverb". */
-    static juce::String getLogicalOutputName (int output);
+    //==============================================================================================
+    // The audio loop (ReelhouseAudioProcessorAudio.cpp)
+
+    // The host's blocks (audio thread) ---------------------------------------------------------
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    // Parameter callbacks: the thread that changed the parameter ------------------------------
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    // On-screen keyboard (message thread) and meters -------------------------------------------
+
+    /** Hands a key of the on-screen keyboard to the audio thread; notes above 127 are ignored. */
+    void virtualKeyboardNoteOn (int note, float velocity);
+    void virtualKeyboardNoteOff (int note);
+    void virtualKeyboardAllNotesOff();
+
+    /** The levels of the main mix, the delay send and the reverb send, for the windows' meters. */
+    const LevelMeterSource& getMainLevelMeter() const noexcept { return mainMeter; }
+    const LevelMeterSource& getDelayLevelMeter() const noexcept { return delayMeter; }
+    const LevelMeterSource& getReverbLevelMeter() const noexcept { return reverbMeter; }
+
+    //==============================================================================================
+    // Routing (ReelhouseAudioProcessorRouting.cpp)
 
     // Output routing and record inputs ----------------------------------------------------------
 
     /** The number of logical outputs: main, tracks 1 to 4, delay, reverb. */
     static constexpr int numLogicalOutputs = 7;
+
+    /** The name of logical output 0 to 6: "Main Output", "Track 1" to "Track 4", "Delay", "Reverb". */
+    static juce::String getLogicalOutputName (int output);
 
     /** The parameters that mirror the routing of logical output 0 to 6; null above 6. */
     juce::RangedAudioParameter* getOutputBusParameter (int output) const;
@@ -199,13 +256,6 @@ public:
     /** The input mode of a track: 0 stereo, 1 mono left, 2 mono right. Any thread. */
     int getRecordInputMode (int track) const;
 
-    /** Whether track 1 to 4 is armed for recording. */
-    bool isRecordEnabled (int track) const;
-
-    /** Arms or disarms track 1 to 4 through its parameter, without undo. */
-    void setRecordEnabled (int track, bool shouldBeEnabled);
-    void toggleRecordEnabled (int track);
-
     /** Rebuilds the routing table from the fourteen routing parameters. Any thread. */
     void updateOutputAssignment();
 
@@ -218,183 +268,23 @@ public:
     void copyRecordInput (juce::AudioBuffer<float>& destination, const juce::AudioBuffer<float>& hostBuffer,
                           int inputBus, int inputMode, int startSample, int numSamples) const;
 
-    // On-screen keyboard (message thread) and meters -------------------------------------------
+    //==============================================================================================
+    // Session state (ReelhouseAudioProcessorState.cpp)
 
-    /** Hands a key of the on-screen keyboard to the audio thread; notes above 127 are ignored. */
-    void virtualKeyboardNoteOn (int note, float velocity);
-    void virtualKeyboardNoteOff (int note);
-    void virtualKeyboardAllNotesOff();
+    // Programs and the host's state ------------------------------------------------------------
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    /** Applies a host state before it returns, holding the message thread still meanwhile; the
+        clips of a state that arrives before the content library is ready wait for it (the
+        parameters do not). From the audio thread, or when the message thread does not answer in
+        time, the whole state waits for the next asynchronous update. Any thread. */
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** The levels of the main mix, the delay send and the reverb send, for the windows' meters. */
-    const LevelMeterSource& getMainLevelMeter() const noexcept { return mainMeter; }
-    const LevelMeterSource& getDelayLevelMeter() const noexcept { return delayMeter; }
-    const LevelMeterSource& getReverbLevelMeter() const noexcept { return reverbMeter; }
-
-    /** Opens the undo transaction of one user edit. Pending parameter changes are first written
-        into the state tree, so they stay with the edit that made them and the new transaction holds
-        exactly this edit. Message thread. */
-    void beginUndoableEdit (const juce::String& transactionName);
-
-    /** beginUndoableEdit with "Change " and the parameter's name, for an edit of one parameter. */
-    void beginParameterEdit (const juce::String& parameterID);
-
-    // Getters for the windows (message thread) -------------------------------------------------
-
-    /** The session's undo history. */
-    juce::UndoManager& getUndoManager() { return undoManager; }
-
-    /** The tape machine. */
-    TapeTransport& getTapeTransport() { return transport; }
-
-    /** Track 1 to 4; null for any other number. */
-    TapeTrack* getTrack (int track) const;
-
-    /** The clip binder of track 1 to 4; null for any other number. */
-    ClipData* getClipData (int track);
-
-    /** The "Sample" node of track 1 to 4 in the state tree; invalid when missing. */
-    juce::ValueTree getClipNode (int track) const;
-
-    // Clip edits: each one undoable step named after the action (message thread) ----------------
-
-    /** Writes a whole clip as one step; false, and no step, when nothing would change. */
-    bool setClipState (int track, const ClipState& newState, const juce::String& actionName);
-
-    /** Starts loading a sample the user chose; "Load Sample" is committed once it is installed. */
-    void loadSample (int track, const SampleLocation& location, std::optional<juce::String> displayNameOverride = std::nullopt);
-
-    /** Empties the track ("Remove Sample"). */
-    void removeSample (int track);
-
-    /** Places the whole sample at the start of the tape with no fades ("Reset Sample Settings"). */
-    void resetSampleSettings (int track);
-
-    /** Plays the clip the other way round over the same stretch of tape ("Reverse Clip"). */
-    void reverseClip (int track);
-
-    /** Changes the clip's pitch and offset ("Repitch Track"). */
-    void repitchTrack (int track, float pitch, float offset);
-
-    /** Commits the tape editor's clip settings under the editor's own step name. */
-    void setClipSettings (int track, const juce::String& actionName, float start, float end, float offset, float pitch,
-                          float sourceLoopStart, float sourceLoopEnd, float fadeIn, float fadeOut,
-                          float fadeInCurve, float fadeOutCurve);
-
-    /** Relinks a missing sample; through the undo manager when asked. */
-    void setSampleLocation (int track, const SampleLocation& location, bool undoable);
-
-    /** The clip node's "path", empty when absent. */
-    juce::String getSamplePath (int track) const;
-
-    /** The location of the sample the user loaded last, and the folder it came from. */
-    const SampleLocation& getLastLoadedSampleLocation() const noexcept { return lastLoadedSampleLocation; }
-
-    /** Whether track 1 to 4 records, or its pass still waits for its take. */
-    bool isTrackRecording (int track) const;
-    bool isAnyTrackRecording() const;
-    bool isAnyTrackRecordEnabled() const;
-
-    /** Switches input monitoring and tells the windows. */
-    void setInputMonitoring (bool shouldMonitor);
-    bool isInputMonitoring() const { return transport.isInputMonitoring(); }
-
-    // TapeTrack::Listener (message thread unless noted)
-    void clipLoaded (TapeTrack& track, bool initiatedByUser, bool sampleInstalled) override;
-    void sampleLoadingFailed (TapeTrack& track, const juce::String& name) override;
-    void recordedTakeInstalled (TapeTrack& track) override;
-    void recordingStarted (TapeTrack& track) override;
-    void recordingRenderFinished (TapeTrack& track) override;
-
-    // TapeTransport::Listener
-    void recordingStateChanged (bool isRecording) override;
-
-    // MIDI learn (message thread unless noted) ---------------------------------------------------
-
-    /** The engine that learns controllers and drives their targets. */
-    MidiLearnEngine& getMidiLearnEngine() noexcept { return midiLearnEngine; }
-
-    /** Switches learn mode; switching on clears the views and hides the keyboard, and is refused
-        while the cassette-save overlay is open. */
-    void setMidiLearnMode (bool shouldBeOn);
-    bool isMidiLearnModeActive() const noexcept { return midiLearnEngine.isLearnModeActive(); }
-
-    /** The name of a learnable target: a command's name, a parameter's name, or the ID itself. */
-    juce::String getMidiLearnTargetName (const juce::String& targetID) const;
-
-    /** Stores the tape position as locator 0 to 2's position, as one undo step "Set Locator n". */
-    void setLocatorFromTapePosition (size_t index);
-
-    // MidiLearnEngineHost
-    bool isMidiLearnTarget (const juce::String& targetID) override;
-    void applyMidiLearnValue (const juce::String& targetID, float value) override;   // audio thread
-    void midiMappingsChanged() override;
-
-    /** The process-wide pack registry this instance shares; lives as long as the processor. */
-    CrateKitRegistry* getCrateKitRegistry() const { return registry.get(); }
-
-    /** This instance's catalogue and downloads. */
-    CrateKitDownloadManager& getCrateKitDownloadManager() { return downloadManager; }
-
-    /** Asks the pack registry to scan its folders again. */
-    void rescanCrateKits() { registry->rescan(); }
-
-    /** The process-wide preferences this instance shares. */
-    Preferences& getPreferences() { return *preferences; }
-
-    /** Folder of the last file-based sample load. */
-    juce::File getLastSampleFolder() const { return lastSampleFolder; }
-
-    /** Folder of the last cassette opened or saved. */
-    juce::File getLastCassetteFolder() const { return lastCassetteFolder; }
-
-    /** Folder of the last custom cassette artwork, and its setter. */
-    juce::File getLastArtworkFolder() const { return lastArtworkFolder; }
-    void setLastArtworkFolder (const juce::File& folder) { lastArtworkFolder = folder; }
-
-    // Editor notifications ---------------------------------------------------------------------
-
-    /** Adds or removes a UI listener; adding twice or removing an absent one changes nothing. */
-    void addUIListener (UIListener* listener);
-    void removeUIListener (UIListener* listener);
-
-    /** Adds or removes a patch-loading listener, with the same rules. */
-    void addPatchLoadingListener (PatchLoadingListener* listener);
-    void removePatchLoadingListener (PatchLoadingListener* listener);
-
-    // View state (message thread) ---------------------------------------------------------------
-
-    /** Shows a main view (an EditorView number); tells viewStateChanged when it changed. */
-    void showView (int view);
-    /** Closes the main view when it is the one shown. */
-    void closeView (int view);
-    /** Opens an overlay (saveCassette or missingSamples) unless it is open already. */
-    void showOverlay (int view);
-    /** Closes the overlay when it is the one open. */
-    void closeOverlay (int view);
-
-    int getShownView() const noexcept { return shownView; }
-    /** The open overlay, 0 when none. */
-    int getOverlayView() const noexcept { return overlayView.value_or (EditorView::none); }
-    /** What the editor displays: an open overlay wins over the main view. */
-    int getCurrentView() const noexcept;
-    bool isViewDisplayed (int view) const noexcept { return view == getCurrentView(); }
-
-    void setTapeEditorVisible (bool shouldBeVisible);
-    bool isTapeEditorVisible() const noexcept { return shownView == EditorView::tapeEditor; }
-    /** The tape editor is shown and no overlay covers it. */
-    bool isTapeEditorDisplayed() const noexcept { return isTapeEditorVisible() && ! overlayView.has_value(); }
-
-    /** Closes the topmost thing: the cassette-save overlay, else the missing-samples overlay, else
-        the main view. */
-    void dismissCurrentView();
-
-    void setVirtualKeyboardVisible (bool shouldBeVisible);
-    bool isVirtualKeyboardVisible() const noexcept { return virtualKeyboardVisible; }
-
-    /** True when any track's auto-fade switch is on. */
-    bool isAnyAutoFadeOn() const;
-
-    // Session state ----------------------------------------------------------------------------
+    // Patches, cassettes and the state tree ----------------------------------------------------
 
     /** The state format this system writes and applies. */
     static constexpr int currentStateFormatVersion = 2;
@@ -452,16 +342,164 @@ public:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
 
-    // Start-up ---------------------------------------------------------------------------------
+    /** The "Sample" node of track 1 to 4 in the state tree; invalid when missing. */
+    juce::ValueTree getClipNode (int track) const;
 
-    /** True once prepareToPlay has run; never false again. Any thread. */
-    bool isPrepared() const noexcept { return prepared.load(); }
+    /** Adds or removes a patch-loading listener; adding twice or removing an absent one changes nothing. */
+    void addPatchLoadingListener (PatchLoadingListener* listener);
+    void removePatchLoadingListener (PatchLoadingListener* listener);
 
-    /** True while the one-shot timer that clears the undo history after the first-start patch runs. */
-    bool isUndoClearPending() const { return undoClearTimer.isTimerRunning(); }
+    //==============================================================================================
+    // Clip edits (ReelhouseAudioProcessorClips.cpp)
 
-    /** The delay after the first-start patch until the undo history is cleared. */
-    static constexpr int undoClearDelayMs = 150;
+    // Undo transactions (message thread) -------------------------------------------------------
+
+    /** Opens the undo transaction of one user edit. Pending parameter changes are first written
+        into the state tree, so they stay with the edit that made them and the new transaction holds
+        exactly this edit. Message thread. */
+    void beginUndoableEdit (const juce::String& transactionName);
+
+    /** beginUndoableEdit with "Change " and the parameter's name, for an edit of one parameter. */
+    void beginParameterEdit (const juce::String& parameterID);
+
+    // Tracks and their clip binders (message thread) -------------------------------------------
+
+    /** Track 1 to 4; null for any other number. */
+    TapeTrack* getTrack (int track) const;
+
+    /** The clip binder of track 1 to 4; null for any other number. */
+    ClipData* getClipData (int track);
+
+    // Clip edits: each one undoable step named after the action (message thread) ----------------
+
+    /** Writes a whole clip as one step; false, and no step, when nothing would change. */
+    bool setClipState (int track, const ClipState& newState, const juce::String& actionName);
+
+    /** Starts loading a sample the user chose; "Load Sample" is committed once it is installed. */
+    void loadSample (int track, const SampleLocation& location, std::optional<juce::String> displayNameOverride = std::nullopt);
+
+    /** Empties the track ("Remove Sample"). */
+    void removeSample (int track);
+
+    /** Places the whole sample at the start of the tape with no fades ("Reset Sample Settings"). */
+    void resetSampleSettings (int track);
+
+    /** Plays the clip the other way round over the same stretch of tape ("Reverse Clip"). */
+    void reverseClip (int track);
+
+    /** Changes the clip's pitch and offset ("Repitch Track"). */
+    void repitchTrack (int track, float pitch, float offset);
+
+    /** Commits the tape editor's clip settings under the editor's own step name. */
+    void setClipSettings (int track, const juce::String& actionName, float start, float end, float offset, float pitch,
+                          float sourceLoopStart, float sourceLoopEnd, float fadeIn, float fadeOut,
+                          float fadeInCurve, float fadeOutCurve);
+
+    /** Relinks a missing sample; through the undo manager when asked. */
+    void setSampleLocation (int track, const SampleLocation& location, bool undoable);
+
+    /** The clip node's "path", empty when absent. */
+    juce::String getSamplePath (int track) const;
+
+    /** The location of the sample the user loaded last, and the folder it came from. */
+    const SampleLocation& getLastLoadedSampleLocation() const noexcept { return lastLoadedSampleLocation; }
+
+    // TapeTrack::Listener (message thread unless noted)
+    void clipLoaded (TapeTrack& track, bool initiatedByUser, bool sampleInstalled) override;
+    void sampleLoadingFailed (TapeTrack& track, const juce::String& name) override;
+
+    //==============================================================================================
+    // Recording (ReelhouseAudioProcessorRecording.cpp)
+
+    // Record arms, passes and monitoring -------------------------------------------------------
+
+    /** Whether track 1 to 4 is armed for recording. */
+    bool isRecordEnabled (int track) const;
+
+    /** Arms or disarms track 1 to 4 through its parameter, without undo. */
+    void setRecordEnabled (int track, bool shouldBeEnabled);
+    void toggleRecordEnabled (int track);
+
+    /** Whether track 1 to 4 records, or its pass still waits for its take. */
+    bool isTrackRecording (int track) const;
+    bool isAnyTrackRecording() const;
+    bool isAnyTrackRecordEnabled() const;
+
+    /** Switches input monitoring and tells the windows. */
+    void setInputMonitoring (bool shouldMonitor);
+    bool isInputMonitoring() const { return transport.isInputMonitoring(); }
+
+    // TapeTrack::Listener (message thread unless noted)
+    void recordedTakeInstalled (TapeTrack& track) override;
+    void recordingStarted (TapeTrack& track) override;
+    void recordingRenderFinished (TapeTrack& track) override;
+
+    // TapeTransport::Listener
+    void recordingStateChanged (bool isRecording) override;
+
+    //==============================================================================================
+    // What the editor shows (ReelhouseAudioProcessorViews.cpp)
+
+    // Editor notifications ---------------------------------------------------------------------
+
+    /** Adds or removes a UI listener; adding twice or removing an absent one changes nothing. */
+    void addUIListener (UIListener* listener);
+    void removeUIListener (UIListener* listener);
+
+    // View state (message thread) ---------------------------------------------------------------
+
+    /** Shows a main view (an EditorView number); tells viewStateChanged when it changed. */
+    void showView (int view);
+    /** Closes the main view when it is the one shown. */
+    void closeView (int view);
+    /** Opens an overlay (saveCassette or missingSamples) unless it is open already. */
+    void showOverlay (int view);
+    /** Closes the overlay when it is the one open. */
+    void closeOverlay (int view);
+
+    int getShownView() const noexcept { return shownView; }
+    /** The open overlay, 0 when none. */
+    int getOverlayView() const noexcept { return overlayView.value_or (EditorView::none); }
+    /** What the editor displays: an open overlay wins over the main view. */
+    int getCurrentView() const noexcept;
+    bool isViewDisplayed (int view) const noexcept { return view == getCurrentView(); }
+
+    void setTapeEditorVisible (bool shouldBeVisible);
+    bool isTapeEditorVisible() const noexcept { return shownView == EditorView::tapeEditor; }
+    /** The tape editor is shown and no overlay covers it. */
+    bool isTapeEditorDisplayed() const noexcept { return isTapeEditorVisible() && ! overlayView.has_value(); }
+
+    /** Closes the topmost thing: the cassette-save overlay, else the missing-samples overlay, else
+        the main view. */
+    void dismissCurrentView();
+
+    void setVirtualKeyboardVisible (bool shouldBeVisible);
+    bool isVirtualKeyboardVisible() const noexcept { return virtualKeyboardVisible; }
+
+    /** True when any track's auto-fade switch is on. */
+    bool isAnyAutoFadeOn() const;
+
+    //==============================================================================================
+    // MIDI learn (ReelhouseAudioProcessorMidiLearn.cpp): message thread unless noted
+
+    /** The engine that learns controllers and drives their targets. */
+    MidiLearnEngine& getMidiLearnEngine() noexcept { return midiLearnEngine; }
+
+    /** Switches learn mode; switching on clears the views and hides the keyboard, and is refused
+        while the cassette-save overlay is open. */
+    void setMidiLearnMode (bool shouldBeOn);
+    bool isMidiLearnModeActive() const noexcept { return midiLearnEngine.isLearnModeActive(); }
+
+    /** The name of a learnable target: a command's name, a parameter's name, or the ID itself. */
+    juce::String getMidiLearnTargetName (const juce::String& targetID) const;
+
+    /** Stores the tape position as locator 0 to 2's position, as one undo step "Set Locator n". */
+    void setLocatorFromTapePosition (size_t index);
+
+    // MidiLearnEngineHost
+    bool isMidiLearnTarget (const juce::String& targetID) override;
+    void applyMidiLearnValue (const juce::String& targetID, float value) override;   // audio thread
+    void midiMappingsChanged() override;
 
 private:
     /** One key of the on-screen keyboard on its way to the audio thread. */
@@ -473,7 +511,17 @@ private:
         float velocity = 0.0f;
     };
 
+    // Lifecycle
     static BusesProperties createBuses();
+    void handleAsyncUpdate() override;
+    void startUndoClearTimer();
+
+    // Parameters
+    void createParameters();
+    void createTracksTree();
+    float getParameterValue (const juce::String& parameterID, float fallback) const;
+
+    // The audio loop
     void pushKeyboardEvent (const KeyboardEvent& event);
     template <typename Handler> void readKeyboardEvents (Handler&& handler);
     void processStep (int stepIndex, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& work,
@@ -484,15 +532,8 @@ private:
                             bool isReverb);
     void switchEffect (bool isReverb, bool shouldBeOn);
     void setEffectLevel (bool isReverb, float parameterValue);
-    float getParameterValue (const juce::String& parameterID, float fallback) const;
-    void updateAnyTrackArmed();
-    void commitRecordedTakes();
-    void commitRecordedTakesWhenDue();
-    void setupMidiLearnCommandTargets();
-    void handleLocatorSetMidiValue (size_t index, float value);
-    juce::RangedAudioParameter* getParameterForID (const juce::String& parameterID) const;
-    ClipState getTrackClipState (const TapeTrack& track) const;
-    void handTreeValuesToTracks (bool undoable);
+
+    // Session state
     bool isAudioThread() const;
     void applyHostState (const void* data, int sizeInBytes);
     void parkHostState (const void* data, int sizeInBytes);
@@ -503,11 +544,23 @@ private:
     void callPatchLoadingListeners (void (PatchLoadingListener::*callback)());
     bool isContentLibraryReady() const;
     int updateTransportTapeLengthMode();
-    void createParameters();
-    void createTracksTree();
-    void handleAsyncUpdate() override;
-    void startUndoClearTimer();
+    void handTreeValuesToTracks (bool undoable);
+
+    // Clip edits
+    ClipState getTrackClipState (const TapeTrack& track) const;
+
+    // Recording
+    void updateAnyTrackArmed();
+    void commitRecordedTakes();
+    void commitRecordedTakesWhenDue();
+
+    // What the editor shows
     void callUIListeners (void (UIListener::*callback)());
+
+    // MIDI learn
+    void setupMidiLearnCommandTargets();
+    void handleLocatorSetMidiValue (size_t index, float value);
+    juce::RangedAudioParameter* getParameterForID (const juce::String& parameterID) const;
 
     //==============================================================================================
     // Members in construction order; destruction runs the other way (see the destructor for the
