@@ -45,6 +45,10 @@ class RecordingTakeFileAllocator;
     audio thread holds it only around single uses. The clip's other values and the strip targets
     are relaxed atomics written by one thread and read by the audio thread once per step. Whatever
     the audio thread has to tell (a sample installed) reaches the listeners on the message thread.
+
+    The definitions are files by concern: TapeTrack.cpp (construction, notices), TapeTrackPlayback.cpp
+    (the step), TapeTrackClip.cpp (clip settings), TapeTrackLoading.cpp (loading),
+    TapeTrackRecording.cpp (recording); the nested SamplePlayer and LoaderThread have their own.
 */
 class TapeTrack : public TapeTransport::Listener
 {
@@ -325,11 +329,6 @@ public:
     void setMuted (bool shouldBeMuted)              { muted = shouldBeMuted; }
     void setSoloed (bool shouldBeSoloed)            { soloed = shouldBeSoloed; }
 
-    /** Arms or disarms the track for recording. The flag is stored at once; the rest of the work
-        (the take allocator, listeners) runs on the message thread, posted there when the call
-        comes from another thread (automation and MIDI learn arrive on the audio thread). */
-    void setRecordArmed (bool armed);
-
     // Clip settings: getters any thread; setters on the message thread. Times in seconds of tape;
     // values that are not finite are ignored --------------------------------------------------------
 
@@ -472,6 +471,11 @@ public:
 
     // Recording -----------------------------------------------------------------------------------
 
+    /** Arms or disarms the track for recording. The flag is stored at once; the rest of the work
+        (the take allocator, listeners) runs on the message thread, posted there when the call
+        comes from another thread (automation and MIDI learn arrive on the audio thread). */
+    void setRecordArmed (bool armed);
+
     /** A recording pass of this track writes. Any thread. (No recording sessions yet: false.) */
     bool isRecording() const                        { return false; }
 
@@ -565,13 +569,17 @@ private:
             destination = value;
     }
 
+    // Construction and notices
     static bool isMessageThread();
+    void post (const Notice& notice);
+    void deliverNotices();
+    void handleNotice (const Notice& notice);
+    template <typename Callback> void callListeners (Callback&& callback);
 
     // The step
     void installPendingSample();
     void updateStripTargets();
     StepContext readStep() const;
-    FadeShape getFadeShape() const;
     void syncClipChange (const StepContext& step, float offsetSeconds, float startSeconds);
     StepGainRamp::Step advanceTapeGain();
     StepGainRamp::Step advanceInputGain();
@@ -591,18 +599,19 @@ private:
     void addSends (const float* left, const float* right, juce::AudioBuffer<float>& reverbSend, juce::AudioBuffer<float>& delaySend);
     static void applyGainRamp (float* samples, float from, float to);
 
-    // Loading and notices
+    // The clip
+    FadeShape getFadeShape() const;
+
+    // Loading
     void applyLoadedSample (bool clearsStart);
     void queueEmptySample (bool clearsStart);
     void deliverDecodedSample (juce::AudioBuffer<float> buffer, double sampleRate, int generation);
     void reportLoadFailure (int generation);
-    void post (const Notice& notice);
-    void deliverNotices();
-    void handleNotice (const Notice& notice);
     void finishClipLoaded (bool sampleInstalled, bool alreadyApplied, int generation);
     void finishLoadFailure (int generation);
+
+    // Recording
     void finishRecordArmChange (bool armed);
-    template <typename Callback> void callListeners (Callback&& callback);
 
     //==============================================================================================
     // Identity and links
@@ -673,3 +682,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TapeTrack)
 };
+
+template <typename Callback>
+void TapeTrack::callListeners (Callback&& callback)
+{
+    listeners.call ([&callback] (Listener& l) { callback (l); });
+}
