@@ -350,6 +350,39 @@ public:
     void removePatchLoadingListener (PatchLoadingListener* listener);
 
     //==============================================================================================
+    // Cassettes (ReelhouseAudioProcessorCassettes.cpp)
+
+    // Saving, starting anew, the artwork ------------------------------------------------------
+
+    /** Saves the session as a cassette named after the file (see the two-argument form). */
+    bool saveCassette (const juce::File& cassette);
+
+    /** Saves the session, its samples and its artwork as a cassette; the session then takes the
+        cassette as its origin (its name made a legal file name, its samples pointing into the
+        cassette), which is not undoable. False, and nothing written or changed, when the name is
+        empty once made legal, a sample or the artwork cannot be read, a newer-format host state is
+        kept, or writing fails. Message thread. */
+    bool saveCassette (const juce::File& cassette, const juce::String& name);
+
+    /** Writes the cassette archive of the session without changing the session; see saveCassette.
+        Message thread. */
+    bool writeCassetteArchive (const juce::File& cassette);
+
+    /** Starts an empty cassette as one undoable step "New Cassette": recording cancelled, the
+        parameters at their defaults (the routing and record inputs kept), the clips empty, no name
+        or origin, the linear tape and the first built-in artwork. The MIDI mappings stay. Message
+        thread. */
+    void newCassette();
+
+    /** The cassette artwork's address ("preset://1" when the state has none). Message thread. */
+    juce::String getCassetteArtworkLocation() const;
+
+    /** Sets the cassette artwork's address: undoable as the step "Change Cassette Artwork"; not
+        undoable, without undo and without telling the processor's own tree listener. Nothing
+        happens when the state has no "Artwork" child. Message thread. */
+    void setCassetteArtworkLocation (const juce::String& location, bool undoable);
+
+    //==============================================================================================
     // Clip edits (ReelhouseAudioProcessorClips.cpp)
 
     // Undo transactions (message thread) -------------------------------------------------------
@@ -545,6 +578,11 @@ private:
     bool isContentLibraryReady() const;
     int updateTransportTapeLengthMode();
     void handTreeValuesToTracks (bool undoable);
+
+    // Cassettes: each track's sample name in a written cassette, empty for a track not stored
+    using StoredSampleNames = std::array<juce::String, 4>;
+    std::optional<StoredSampleNames> writeCassette (const juce::File& cassette);
+    void adoptSavedCassette (const juce::File& cassette, const juce::String& legalName, const StoredSampleNames& stored);
 
     // Clip edits
     ClipState getTrackClipState (const TapeTrack& track) const;

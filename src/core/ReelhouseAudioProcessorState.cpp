@@ -5,6 +5,7 @@
 #include "ParamIDs.h"
 #include "base/SharedConstants.h"
 #include "engine/SampleLocation.h"
+#include "library/PackArchive.h"
 
 using namespace ReelhouseAudioProcessorInternals;
 
@@ -472,11 +473,11 @@ StateFormatResult ReelhouseAudioProcessor::loadCassette (const juce::File& casse
     lastCassetteFolder = cassette.getParentDirectory();
 
     // The patch is found by its ending alone, with letter case counting, wherever it lies.
-    juce::ZipFile archive (cassette);
+    const auto archive = PackArchive::open (cassette);
     int patchIndex = -1;
-    for (int i = 0; i < archive.getNumEntries(); ++i)
+    for (int i = 0; i < archive->getNumEntries(); ++i)
     {
-        if (! archive.getEntry (i)->filename.endsWith (SharedConstants::patchFileExtension))
+        if (! archive->getEntryName (i).endsWith (SharedConstants::patchFileExtension))
             continue;
         if (patchIndex >= 0)
             return invalid;
@@ -486,11 +487,15 @@ StateFormatResult ReelhouseAudioProcessor::loadCassette (const juce::File& casse
     if (patchIndex < 0)
         return invalid;
 
-    const std::unique_ptr<juce::InputStream> stream (archive.createStreamForEntry (patchIndex));
-    if (stream == nullptr)
+    // Read whole, but never more than a patch can sensibly hold: a damaged or hostile entry is an
+    // invalid cassette, not an exhausted memory.
+    constexpr size_t maxCassettePatchBytes = 8 * 1024 * 1024;
+    const auto patch = archive->readEntry (patchIndex, maxCassettePatchBytes);
+    if (! patch.has_value())
         return invalid;
 
-    return loadPatch (*stream, patchName.value_or (cassette.getFileNameWithoutExtension()),
+    juce::MemoryInputStream stream (*patch, false);
+    return loadPatch (stream, patchName.value_or (cassette.getFileNameWithoutExtension()),
                       cassette.getFullPathName(), 1, true, {});
 }
 

@@ -426,6 +426,10 @@ public:
         cleared for them). Listeners hear displayNameChanged in every case. */
     void setDisplayNameOverride (const std::optional<juce::String>& name);
 
+    /** Points the sample at another location that holds the same audio (the cassette it was just
+        saved into); nothing is loaded again. */
+    void relocateSample (const SampleLocation& newLocation);
+
     /** Takes the name from the location again; when it changed, listeners hear clipLoaded
         (false, false). */
     void refreshSampleName();

@@ -26,6 +26,11 @@ void TapeTrack::setDisplayNameOverride (const std::optional<juce::String>& name)
     callListeners ([this] (Listener& l) { l.displayNameChanged (*this); });
 }
 
+void TapeTrack::relocateSample (const SampleLocation& newLocation)
+{
+    location = newLocation;
+}
+
 void TapeTrack::refreshSampleName()
 {
     const auto name = getNameForLocation (location);

@@ -1,4 +1,5 @@
 #include "CrateKitWriter.h"
+#include "ArchiveFileWriter.h"
 #include "CrateKit.h"
 #include "SampleScrambler.h"
 #include "base/SharedConstants.h"
@@ -110,28 +111,5 @@ juce::Result CrateKitWriter::writeTo (const juce::File& target) const
         builder.addEntry (new juce::MemoryInputStream (item.data, false), item.deflate ? deflateLevel : storedLevel,
                           item.entryName, entryTime());
 
-    if (! target.getParentDirectory().createDirectory())
-        return juce::Result::fail ("Cannot create the folder of " + target.getFullPathName());
-
-    juce::TemporaryFile temporary (target);
-
-    {
-        juce::FileOutputStream out (temporary.getFile());
-
-        if (out.failedToOpen())
-            return juce::Result::fail ("Cannot write " + temporary.getFile().getFullPathName());
-
-        if (! builder.writeToStream (out, nullptr))
-            return juce::Result::fail ("Cannot write the entries of " + target.getFullPathName());
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return out.getStatus();
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Cannot move the pack into place at " + target.getFullPathName());
-
-    return juce::Result::ok();
+    return ArchiveFileWriter::writeBesideAndMove (builder, target);
 }
