@@ -1,4 +1,5 @@
 #include "Preferences.h"
+#include "OutsideXml.h"
 #include "SharedConstants.h"
 #include "SharedInstance.h"
 #include "platform/PlatformPaths.h"
@@ -22,13 +23,28 @@ namespace
     constexpr int numOutputBuses = 7;
     constexpr int highestInputMode = 2;
     constexpr int highestOutputMode = 3;
+
+    // The framework reads the settings file with its own parser, which knows no limits: a file
+    // that ours refuses (deep nesting, a document type, the binary format, a FIFO) is moved aside,
+    // where the user keeps it, and the settings start from their defaults. When it cannot be moved
+    // the settings live in memory only.
+    juce::File getReadableSettingsFile()
+    {
+        const auto file = PlatformPaths::getPreferencesFile();
+
+        if (! file.exists() || OutsideXml::parse (file, OutsideXml::smallFileLimits()) != nullptr)
+            return file;
+
+        const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
+        aside.deleteRecursively();
+        return file.moveFileTo (aside) ? file : juce::File();
+    }
 }
 
 Preferences::Preferences()
 {
     // The framework's defaults: XML, case-sensitive keys, no lock between processes.
-    properties = std::make_unique<juce::PropertiesFile> (PlatformPaths::getPreferencesFile(),
-                                                         juce::PropertiesFile::Options());
+    properties = std::make_unique<juce::PropertiesFile> (getReadableSettingsFile(), juce::PropertiesFile::Options());
     properties->addChangeListener (this);
 }
 

@@ -25,7 +25,9 @@ public:
         virtual void preferencesChanged (Preferences& preferences) = 0;
     };
 
-    /** Opens and loads the settings file. Prefer getInstance(). */
+    /** Opens and loads the settings file; one that is not a settings file within the limits of
+        OutsideXml::smallFileLimits is moved aside (".refused" appended to its name) and the
+        settings start from their defaults. Prefer getInstance(). */
     Preferences();
     ~Preferences() override;
 

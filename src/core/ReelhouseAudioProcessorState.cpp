@@ -6,6 +6,8 @@
 #include "base/SharedConstants.h"
 #include "engine/SampleLocation.h"
 #include "library/PackArchive.h"
+#include "base/OutsideXml.h"
+#include <unordered_map>
 
 using namespace ReelhouseAudioProcessorInternals;
 
@@ -88,9 +90,24 @@ namespace
 
     void mergeStateTree (juce::ValueTree destination, const juce::ValueTree& source, juce::UndoManager* undo);
 
-    // Merges one child of a source tree into the destination's child with the same key, or adds it.
-    void mergeStateChild (juce::ValueTree& destination, const juce::ValueTree& sourceChild, juce::UndoManager* undo)
+    // A tree's children by key (the first of each), so that a state with many children merges in
+    // linear time.
+    using ChildIndex = std::unordered_map<juce::String, juce::ValueTree>;
+
+    ChildIndex indexChildren (const juce::ValueTree& tree)
     {
+        ChildIndex index;
+        for (const auto& child : tree)
+            index.emplace (getStateChildKey (child), child);
+        return index;
+    }
+
+    // Merges one child of a source tree into the destination's child with the same key, or adds it.
+    void mergeStateChild (juce::ValueTree& destination, ChildIndex& index, const juce::ValueTree& sourceChild,
+                          juce::UndoManager* undo)
+    {
+        const auto key = getStateChildKey (sourceChild);
+
         // The learned mappings are a list of alike "Map" children that cannot be matched one by
         // one: the loaded list replaces the session's whole.
         if (sourceChild.hasType (mappingsType))
@@ -98,27 +115,30 @@ namespace
             const auto existing = destination.getChildWithName (mappingsType);
             if (existing.isValid())
                 destination.removeChild (existing, undo);
-            destination.appendChild (sourceChild.createCopy(), undo);
+            auto copy = sourceChild.createCopy();
+            destination.appendChild (copy, undo);
+            index.insert_or_assign (key, copy);
             return;
         }
 
-        const auto key = getStateChildKey (sourceChild);
-        for (const auto& destinationChild : destination)
-            if (getStateChildKey (destinationChild) == key)
-            {
-                mergeStateTree (destinationChild, sourceChild, undo);
-                return;
-            }
+        if (const auto match = index.find (key); match != index.end())
+        {
+            mergeStateTree (match->second, sourceChild, undo);
+            return;
+        }
 
-        destination.appendChild (sourceChild.createCopy(), undo);
+        auto copy = sourceChild.createCopy();
+        destination.appendChild (copy, undo);
+        index.emplace (key, copy);
     }
 
     void mergeStateTree (juce::ValueTree destination, const juce::ValueTree& source, juce::UndoManager* undo)
     {
         destination.copyPropertiesFrom (source, undo);
 
+        auto index = indexChildren (destination);
         for (const auto& sourceChild : source)
-            mergeStateChild (destination, sourceChild, undo);
+            mergeStateChild (destination, index, sourceChild, undo);
     }
 }
 
@@ -202,7 +222,7 @@ void ReelhouseAudioProcessor::applyHostState (const void* data, int sizeInBytes)
     const juce::ScopedLock lock (stateLock);
     parkedHostState.reset();
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = OutsideXml::parseHostState (data, sizeInBytes);
     const auto format = checkStateFormat (xml.get(), parameterState.state.getType());
 
     if (format.status == StateFormatResult::invalid)
@@ -406,9 +426,10 @@ void ReelhouseAudioProcessor::loadParameterValuesFromXml (const juce::XmlElement
     // Through the tree, as a full apply does: the parameter state follows its "PARAM" children,
     // and nothing reaches the undo history.
     parameterState.copyState();
+    auto index = indexChildren (parameterState.state);
     for (const auto& child : incoming)
         if (child.hasType (paramType))
-            mergeStateChild (parameterState.state, child, nullptr);
+            mergeStateChild (parameterState.state, index, child, nullptr);
 }
 
 StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream, const juce::String& name,
@@ -418,7 +439,7 @@ StateFormatResult ReelhouseAudioProcessor::loadPatch (juce::InputStream& stream,
     if (const auto preserved = preservedStateVersion.load(); preserved >= 3)
         return { StateFormatResult::newerFormat, preserved };
 
-    const auto xml = juce::parseXML (stream.readEntireStreamAsString());
+    const auto xml = OutsideXml::parse (stream);
     const auto format = checkStateFormat (xml.get(), parameterState.state.getType());
 
     if (format.status == StateFormatResult::invalid)

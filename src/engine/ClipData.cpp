@@ -2,6 +2,7 @@
 #include "TapeTrack.h"
 #include "library/CrateKitRegistry.h"
 #include "library/PackArchive.h"
+#include "platform/RegularFile.h"
 
 #include <cmath>
 
@@ -93,8 +94,8 @@ std::unique_ptr<juce::InputStream> ClipData::openInput (const SampleLocation& lo
             if (location.path.isEmpty() || ! juce::File::isAbsolutePath (location.path))
                 return nullptr;
 
-            auto stream = std::make_unique<juce::FileInputStream> (juce::File (location.path));
-            return stream->openedOk() ? std::move (stream) : nullptr;
+            // A FIFO or a device at the path would block this thread or the loader for ever.
+            return RegularFile::openForReading (juce::File (location.path));
         }
 
         case SampleLocation::patch:

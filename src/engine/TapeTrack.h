@@ -213,57 +213,71 @@ public:
 
     //==============================================================================================
     /**
-        The track's loader: a thread named "Loader " and the track number that decodes one request
-        at a time (WAV, AIFF, FLAC, Ogg Vorbis and MP3, tried on the content) and hands the sample
-        to the track. It runs only while requests wait, decodes in chunks and gives up between two
-        chunks when a newer request arrives or it is asked to stop, so a stop never has to kill it.
+        The track's loader: decodes one request at a time (WAV, AIFF, FLAC, Ogg Vorbis and MP3,
+        tried on the content) on a thread named "Loader " and the track number, and hands the sample
+        to the track. A run goes only while requests wait, decodes in chunks and gives up as soon as
+        a newer request arrives or it is asked to stop: from then on every read and seek of its
+        input fails, so no reader can keep it going.
+
+        What a run works on (its input, the reader, the formats, the request slot) is shared by the
+        run, and the framework frees the thread itself when the run ends: a stop that times out
+        leaves a run that ends on its own, and nothing it uses is freed under it. Once stop has
+        returned, no run calls the track again. No thread is ever killed.
+
+        Outside input is bounded before it is decoded: the file must be a regular file (see
+        ClipData), WAV and AIFF headers must agree with the file's size (SampleFileCheck), a sample
+        holds at most maxSampleValues values and at most maxFramesPerFileByte frames per byte of
+        its file, and every decoded value that is not finite becomes 0, the rest are clamped to
+        +-maxSampleMagnitude.
     */
-    class LoaderThread : private juce::Thread
+    class LoaderThread
     {
     public:
-        /** Names the thread and registers the formats; not started. Message thread. */
+        /** Registers the formats; no run yet. Message thread. */
         explicit LoaderThread (TapeTrack& owner);
 
-        /** Stops the thread (see stop). */
-        ~LoaderThread() override;
+        /** Cuts the link to the track and asks a running decode to give up, without waiting. */
+        ~LoaderThread();
 
-        /** Replaces the waiting request (destroying its stream) with this one. Message thread. */
+        /** Replaces the waiting request (destroying its stream) with this one; a null stream is a
+            request whose input could not be opened. Message thread. */
         void placeRequest (std::unique_ptr<juce::InputStream> stream, const SampleLocation& location, int generation);
 
-        /** Starts the thread unless it is running or about to run. Message thread. */
+        /** Starts a run unless one is going that will take the waiting request. Message thread. */
         void startIfIdle();
 
-        /** Asks the thread to stop and waits for it up to the time-out in milliseconds. Message thread. */
-        void stop (int timeoutMs);
+        /** Cuts the link to the track, drops the waiting request, asks a running decode to give up
+            and waits up to the time-out in milliseconds for the run to end; true when no run is
+            left. The loader starts no run afterwards. Message thread. */
+        bool stop (int timeoutMs);
+
+        /** Why the latest request failed, in words for the user; empty unless it failed. Any thread. */
+        juce::String getFailureMessage() const;
 
         /** The formats the loader decodes, in the order they are tried. Any thread. */
-        const juce::AudioFormatManager& getFormats() const noexcept   { return formats; }
+        const juce::AudioFormatManager& getFormats() const noexcept;
 
         /** Decoding reads this many sample frames between two looks at a newer request or a stop. */
         static constexpr int chunkFrames = 65536;
 
+        /** The most values (frames x channels) of one sample: an hour of stereo at 48 kHz, about
+            1.4 GB of memory. A longer sample fails. */
+        static constexpr juce::int64 maxSampleValues = (juce::int64) 3600 * 48000 * 2;
+
+        /** The most frames a file may claim per byte it holds: more than the tightest lossless
+            coding reaches, so only a header that lies is refused. */
+        static constexpr juce::int64 maxFramesPerFileByte = 8192;
+
+        /** Decoded values are clamped to this magnitude (24 dB over full scale). */
+        static constexpr float maxSampleMagnitude = 16.0f;
+
     private:
-        void run() override;
-        void decode (std::unique_ptr<juce::InputStream> stream, const SampleLocation& location, int generation);
-        bool readWholeStream (juce::InputStream& stream);
-        bool shouldAbandon();
-        void fail (int generation);
+        struct Shared;
 
-        TapeTrack& track;
-        juce::AudioFormatManager formats;
+        static bool launchRun (const std::shared_ptr<Shared>& shared);
+        static void run (const std::shared_ptr<Shared>& shared);
 
-        juce::CriticalSection requestLock;
-        std::unique_ptr<juce::InputStream> requestStream;   // guarded by requestLock
-        SampleLocation requestLocation;                     // guarded by requestLock
-        int requestGeneration = 0;                          // guarded by requestLock
-        bool requestPending = false;                        // guarded by requestLock
-        bool active = false;                                // guarded by requestLock: running or started
-
-        // Mirrors requestPending for the decode's frequent look: set with the request (under the
-        // lock), cleared when the loop takes it.
-        std::atomic<bool> requestWaiting { false };
-
-        juce::MemoryBlock packData;                         // the loader thread only
+        std::shared_ptr<Shared> shared;
 
         JUCE_DECLARE_NON_COPYABLE (LoaderThread)
     };
@@ -441,6 +455,9 @@ public:
     /** The last load failed; a load was handed to the loader and has not ended. */
     bool hasSampleLoadingFailed() const noexcept    { return loadFailed; }
     bool isLoadingSample() const noexcept           { return loading; }
+
+    /** Why the last load failed, in words for the user; empty unless it failed. */
+    juce::String getLoadFailureMessage() const      { return loadFailed ? loader->getFailureMessage() : juce::String(); }
 
     /** Loads the sample of a location from its opened input (null when it could not be opened):
         an unchanged location after a good load only tells clipLoaded (false, false); kind 0

@@ -1,6 +1,7 @@
 #include "CrateKit.h"
 #include "PackArchive.h"
 #include "SemanticVersion.h"
+#include "base/OutsideXml.h"
 #include "base/SharedConstants.h"
 
 namespace
@@ -29,13 +30,6 @@ namespace
     bool isSafePart (const juce::String& part)
     {
         return part != "." && part != ".." && ! part.containsAnyOf ("/\\");
-    }
-
-    // The text of the manifest, or nothing when it may not be parsed: a document type may define
-    // entities that expand without bound.
-    bool mayParseManifest (const juce::String& text)
-    {
-        return ! text.containsIgnoreCase ("<!DOCTYPE") && ! text.containsIgnoreCase ("<!ENTITY");
     }
 
     // As the framework reads an integer from text (white space, an optional sign, the leading
@@ -77,12 +71,13 @@ namespace
 
 const juce::String CrateKit::manifestEntryName { "Manifest.xml" };
 
-CrateKit::CrateKit (const juce::File& packFile, bool isInUserFolder, bool isFile)
+CrateKit::CrateKit (const juce::File& packFile, bool isInUserFolder, bool isFile, std::function<bool()> shouldStop)
     : patchTree (IDs::Patches), sampleTree (IDs::Samples)
 {
     info.isInUserFolder = isInUserFolder;
     info.isFile = isFile;
-    read (packFile);
+    read (packFile, shouldStop);
+    folderIndex.clear();
 }
 
 juce::String CrateKit::getPatchPrefix (int formatVersion)
@@ -100,7 +95,7 @@ juce::String CrateKit::getArtworkPrefix (int formatVersion)
     return formatVersion == contentLayoutFormat ? "Content/Artwork/" : "Artwork/";
 }
 
-void CrateKit::read (const juce::File& packFile)
+void CrateKit::read (const juce::File& packFile, const std::function<bool()>& shouldStop)
 {
     if (! packFile.existsAsFile())
         return;
@@ -150,15 +145,34 @@ void CrateKit::read (const juce::File& packFile)
     const auto samplePrefix = getSamplePrefix (info.formatVersion);
     const auto artworkPrefix = getArtworkPrefix (info.formatVersion);
 
+    int numPatches = 0;
+
     for (int i = 0; i < numEntries; ++i)
     {
+        // A read abandoned halfway leaves a pack that lists only part of its content: never shown.
+        if (shouldStop != nullptr && shouldStop())
+        {
+            info.availability = CrateKitInfo::Availability::notAvailable;
+            return;
+        }
+
         const auto entryName = archive->getEntryName (i);
 
         if (isFolderEntry (entryName))
             continue;
 
         if (entryName.startsWith (patchPrefix) && entryName.endsWith (SharedConstants::patchFileExtension))
+        {
+            if (++numPatches > maxPatches)
+            {
+                info.availability = CrateKitInfo::Availability::notAvailable;
+                info.unavailableReason = "This pack holds more than " + juce::String (maxPatches)
+                                         + " patches, which Spoolwick cannot read.";
+                return;
+            }
+
             addContentEntry (entryName, i, true);
+        }
         else if (entryName.startsWith (samplePrefix) && entryName.indexOfChar ('.') > samplePrefix.length())
             addContentEntry (entryName, i, false);
         else if (entryName.startsWith (artworkPrefix) && entryName.endsWithIgnoreCase (pngExtension))
@@ -168,21 +182,15 @@ void CrateKit::read (const juce::File& packFile)
 
 void CrateKit::readManifest (PackArchive& archive, int entryIndex)
 {
-    // An oversized manifest is treated as missing, so a deflated giant cannot exhaust memory.
+    // An oversized manifest is treated as missing, so a deflated giant cannot exhaust memory; so
+    // is one that breaks the limits of outside XML (a document type, deep nesting).
     const auto data = archive.readEntry (entryIndex, maxManifestBytes);
 
     if (! data.has_value())
         return;
 
-    const auto text = juce::String::createStringFromData (data->getData(), (int) data->getSize());
-
-    if (! mayParseManifest (text))
-        return;
-
-    // Only the root element's attributes matter; reading no deeper keeps a deeply nested
-    // document from exhausting the stack.
-    juce::XmlDocument document (text);
-    const auto xml = document.getDocumentElement (true);
+    const auto xml = OutsideXml::parse (juce::String::createStringFromData (data->getData(), (int) data->getSize()),
+                                        OutsideXml::smallFileLimits());
 
     if (xml == nullptr)
         return;
@@ -230,7 +238,7 @@ void CrateKit::addContentEntry (const juce::String& entryName, int entryIndex, b
     juce::StringArray prefixParts;
     prefixParts.addTokens (prefix.dropLastCharacters (1), "/\\", "\"");
 
-    if (parts.size() <= prefixParts.size())
+    if (parts.size() <= prefixParts.size() || parts.size() - prefixParts.size() > maxFolderDepth + 1)
         return;
 
     for (int i = prefixParts.size(); i < parts.size(); ++i)
@@ -245,18 +253,14 @@ void CrateKit::addContentEntry (const juce::String& entryName, int entryIndex, b
 
     auto node = isPatch ? patchTree : sampleTree;
 
+    // Folders are found through an index by their path, so a pack of many folders reads in
+    // linear time.
+    juce::String folderPath (isPatch ? "p" : "s");
+
     for (int i = prefixParts.size(); i < parts.size() - 1; ++i)
     {
-        auto folder = juce::ValueTree();
-
-        for (const auto& child : node)
-        {
-            if (child.hasType (IDs::Folder) && child[IDs::folderName].toString() == parts[i])
-            {
-                folder = child;
-                break;
-            }
-        }
+        folderPath << '/' << parts[i];
+        auto& folder = folderIndex[folderPath];
 
         if (! folder.isValid())
         {

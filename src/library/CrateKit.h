@@ -2,6 +2,7 @@
 
 #include "CrateKitInfo.h"
 #include <juce_data_structures/juce_data_structures.h>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 
@@ -25,8 +26,10 @@ class CrateKit
 public:
     /** Reads the pack file at once; the flags are the registry's, stored in the info. Any thread
         (the registry's scanner thread in practice). A file that is not a regular file leaves every
-        field at its default. */
-    CrateKit (const juce::File& packFile, bool isInUserFolder, bool isFile);
+        field at its default. shouldStop, when given, is asked between entries: once it says true,
+        the read ends and the pack is not available. A pack of more than maxPatches patches is not
+        available, with a reason; entries nested deeper than maxFolderDepth folders are left out. */
+    CrateKit (const juce::File& packFile, bool isInUserFolder, bool isFile, std::function<bool()> shouldStop = {});
 
     /** The pack's description. Any thread. */
     const CrateKitInfo& getInfo() const noexcept { return info; }
@@ -89,8 +92,14 @@ public:
     /** The highest supported formatVersion. */
     static constexpr int highestSupportedFormat = 2;
 
+    /** The most patches a pack may hold. */
+    static constexpr int maxPatches = 10000;
+
+    /** The deepest folder nesting below a pack's patch or sample folder that is listed. */
+    static constexpr int maxFolderDepth = 32;
+
 private:
-    void read (const juce::File& packFile);
+    void read (const juce::File& packFile, const std::function<bool()>& shouldStop);
     void readManifest (PackArchive& archive, int entryIndex);
     void addContentEntry (const juce::String& entryName, int entryIndex, bool isPatch);
 
@@ -98,6 +107,7 @@ private:
     juce::ValueTree patchTree;
     juce::ValueTree sampleTree;
     std::unordered_map<juce::String, int> artworkEntries;
+    std::unordered_map<juce::String, juce::ValueTree> folderIndex;   // while reading only
 
     JUCE_DECLARE_NON_COPYABLE (CrateKit)
 };

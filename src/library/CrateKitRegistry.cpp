@@ -6,6 +6,7 @@
 #include "base/SharedInstance.h"
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace
 {
@@ -25,14 +26,12 @@ namespace
         return a.compare (b) < 0;
     }
 
-    void addFolderOnce (juce::FileSearchPath& path, const juce::File& folder)
+    // Builds a list of folders without repeats in linear time: "seen" holds the full paths of the
+    // list's folders.
+    void addFolderOnce (juce::FileSearchPath& path, std::set<juce::String>& seen, const juce::File& folder)
     {
-        if (folder.getFullPathName().isEmpty())
+        if (folder.getFullPathName().isEmpty() || ! seen.insert (folder.getFullPathName()).second)
             return;
-
-        for (int i = 0; i < path.getNumPaths(); ++i)
-            if (path[i] == folder)
-                return;
 
         path.add (folder);
     }
@@ -198,10 +197,11 @@ bool CrateKitRegistry::isDefaultFolder (const juce::File& folder)
 juce::FileSearchPath CrateKitRegistry::removeDefaultFolders (const juce::FileSearchPath& path)
 {
     juce::FileSearchPath result;
+    std::set<juce::String> seen;
 
     for (int i = 0; i < path.getNumPaths(); ++i)
         if (! isDefaultFolder (path[i]))
-            addFolderOnce (result, path[i]);
+            addFolderOnce (result, seen, path[i]);
 
     return result;
 }
@@ -238,14 +238,17 @@ void CrateKitRegistry::setScanHookForTesting (std::function<void (const juce::Fi
 juce::FileSearchPath CrateKitRegistry::buildFolderList()
 {
     juce::FileSearchPath list;
-    addFolderOnce (list, juce::File (SharedConstants::systemPresetFolderPath()));
-    addFolderOnce (list, getDefaultCrateKitFolder());
+    std::set<juce::String> seen;
+    addFolderOnce (list, seen, juce::File (SharedConstants::systemPresetFolderPath()));
+    addFolderOnce (list, seen, getDefaultCrateKitFolder());
 
+    // The user's folders after the two of ours, up to the limit; the rest are not scanned.
     const auto searchPath = Preferences::getInstance()->getSearchPath();
+    const auto mostFolders = list.getNumPaths() + maxSearchFolders;
 
-    for (int i = 0; i < searchPath.getNumPaths(); ++i)
+    for (int i = 0; i < searchPath.getNumPaths() && list.getNumPaths() < mostFolders; ++i)
         if (! isDefaultFolder (searchPath[i]))
-            addFolderOnce (list, searchPath[i]);
+            addFolderOnce (list, seen, searchPath[i]);
 
     return list;
 }
@@ -338,7 +341,8 @@ std::shared_ptr<const CrateKitRegistry::State> CrateKitRegistry::scan (const juc
             else
             {
                 const auto flags = getLocationFlags (file);
-                auto kit = std::make_shared<const CrateKit> (file, flags.isInUserFolder, flags.isFile);
+                auto kit = std::make_shared<const CrateKit> (file, flags.isInUserFolder, flags.isFile,
+                                                             [this] { return threadShouldExit(); });
 
                 if (kit->getInfo().availability == CrateKitInfo::Availability::available)
                     addCrateKit (*snapshot, std::move (kit));
@@ -362,6 +366,9 @@ std::shared_ptr<const CrateKitRegistry::State> CrateKitRegistry::scan (const juc
 
     for (auto& kit : snapshot->packs)
     {
+        if (threadShouldExit())
+            break;
+
         snapshot->patchTree.appendChild (kit->getPatchTree().createCopy(), nullptr);
         snapshot->sampleTree.appendChild (kit->getSampleTree().createCopy(), nullptr);
     }

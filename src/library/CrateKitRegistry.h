@@ -62,7 +62,7 @@ public:
     /** Names the thread; no folders, no snapshot, nothing scanned. Prefer getInstance(). */
     CrateKitRegistry();
 
-    /** Stops a running scan between two pack files without publishing it (waiting at most 15 s)
+    /** Stops a running scan between two pack entries without publishing it (waiting at most 15 s)
         and cancels a pending notification. Release the last holder on the message thread. */
     ~CrateKitRegistry() override;
 
@@ -132,6 +132,10 @@ public:
     /** Test seam: a function the scanner calls with each pack file just before it reads it. Set it
         before requesting the scan it should see. */
     void setScanHookForTesting (std::function<void (const juce::File&)> hook);
+
+    /** The most folders of the "path" preference that are scanned (after the factory content
+        folder and the user pack folder); the ones after them are ignored. */
+    static constexpr int maxSearchFolders = 64;
 
 private:
     using ScanHook = std::function<void (const juce::File&)>;

@@ -1,4 +1,5 @@
 #include "PackArchive.h"
+#include "platform/RegularFile.h"
 
 namespace
 {
@@ -28,9 +29,9 @@ namespace
     // Reads [start, start + length) of the file; nothing when the bytes are not all there.
     std::optional<juce::MemoryBlock> readRange (const juce::File& file, juce::int64 start, juce::int64 length)
     {
-        juce::FileInputStream in (file);
+        const auto in = RegularFile::openForReading (file);
 
-        if (in.failedToOpen() || length < 0 || ! in.setPosition (start))
+        if (in == nullptr || length < 0 || start + length > in->getTotalLength() || ! in->setPosition (start))
             return std::nullopt;
 
         juce::MemoryBlock block;
@@ -39,7 +40,7 @@ namespace
         {
             block.setSize ((size_t) length);
 
-            if (in.read (block.getData(), (int) length) != (int) length)
+            if (in->read (block.getData(), (int) length) != (int) length)
                 return std::nullopt;
         }
 
@@ -56,9 +57,9 @@ namespace
 
         juce::InputStream* createInputStream() override
         {
-            auto in = std::make_unique<juce::FileInputStream> (file);
+            auto in = RegularFile::openForReading (file);
 
-            if (in->failedToOpen())
+            if (in == nullptr)
                 return nullptr;
 
             return new juce::SubregionStream (in.release(), 0, length, true);
@@ -157,7 +158,7 @@ void PackArchive::examine()
 {
     status = Status::unreadable;
 
-    if (! file.existsAsFile())
+    if (! RegularFile::isRegularFile (file))
         return;
 
     const auto fileSize = file.getSize();

@@ -22,24 +22,74 @@ namespace
         z = (z ^ (z >> 27)) * generatorMultiplierB;
         return z ^ (z >> 31);
     }
+
+    // Combines the bytes with the stream of the seed, starting at the stream's byte offset: the
+    // generator's state after n words is a plain sum, so any offset is reached at once.
+    void combine (juce::uint8* bytes, size_t numBytes, juce::uint64 seed, juce::uint64 offset) noexcept
+    {
+        auto state = (seed ^ streamKey) + (offset / 8) * generatorIncrement;
+        auto skip = (int) (offset % 8);
+
+        for (size_t i = 0; i < numBytes; skip = 0)
+        {
+            auto word = nextWord (state) >> (8 * skip);
+
+            for (int j = skip; j < 8 && i < numBytes; ++j, ++i, word >>= 8)
+                bytes[i] ^= (juce::uint8) (word & 0xff);
+        }
+    }
+
+    juce::uint64 readSeed (const juce::uint8* header) noexcept
+    {
+        juce::uint64 seed = 0;
+
+        for (size_t i = 0; i < sizeof (seed); ++i)
+            seed |= (juce::uint64) header[magicBytes + i] << (8 * i);
+
+        return seed;
+    }
+
+    // The audio file inside a scrambled sample, unscrambled as it is read.
+    class UnscramblingStream final : public juce::InputStream
+    {
+    public:
+        UnscramblingStream (std::unique_ptr<juce::InputStream> sourceToRead, juce::uint64 seedToUse)
+            : source (std::move (sourceToRead)), seed (seedToUse) {}
+
+        juce::int64 getTotalLength() override
+        {
+            const auto total = source->getTotalLength();
+            return total < 0 ? -1 : juce::jmax ((juce::int64) 0, total - (juce::int64) SampleScrambler::headerBytes);
+        }
+
+        juce::int64 getPosition() override   { return source->getPosition() - (juce::int64) SampleScrambler::headerBytes; }
+        bool isExhausted() override          { return source->isExhausted(); }
+
+        bool setPosition (juce::int64 newPosition) override
+        {
+            return source->setPosition (juce::jmax ((juce::int64) 0, newPosition) + (juce::int64) SampleScrambler::headerBytes);
+        }
+
+        int read (void* destination, int maxBytes) override
+        {
+            const auto offset = getPosition();
+            const auto count = source->read (destination, maxBytes);
+
+            if (count > 0 && offset >= 0)
+                combine (static_cast<juce::uint8*> (destination), (size_t) count, seed, (juce::uint64) offset);
+
+            return count;
+        }
+
+    private:
+        std::unique_ptr<juce::InputStream> source;
+        const juce::uint64 seed;
+    };
 }
 
 bool SampleScrambler::isScrambled (const void* data, size_t numBytes) noexcept
 {
     return data != nullptr && numBytes >= headerBytes && std::memcmp (data, magic, magicBytes) == 0;
-}
-
-void SampleScrambler::combine (juce::uint8* bytes, size_t numBytes, juce::uint64 seed) noexcept
-{
-    auto state = seed ^ streamKey;
-
-    for (size_t i = 0; i < numBytes; i += 8)
-    {
-        auto word = nextWord (state);
-
-        for (size_t j = i; j < juce::jmin (numBytes, i + 8); ++j, word >>= 8)
-            bytes[j] ^= (juce::uint8) (word & 0xff);
-    }
 }
 
 juce::MemoryBlock SampleScrambler::scramble (const void* data, size_t numBytes, juce::uint64 seed)
@@ -55,7 +105,7 @@ juce::MemoryBlock SampleScrambler::scramble (const void* data, size_t numBytes, 
     if (numBytes > 0)
     {
         std::memcpy (bytes + headerBytes, data, numBytes);
-        combine (bytes + headerBytes, numBytes, seed);
+        combine (bytes + headerBytes, numBytes, seed, 0);
     }
 
     return result;
@@ -67,13 +117,26 @@ bool SampleScrambler::unscrambleInPlace (juce::MemoryBlock& data)
         return false;
 
     auto* bytes = static_cast<juce::uint8*> (data.getData());
-    juce::uint64 seed = 0;
-
-    for (size_t i = 0; i < sizeof (seed); ++i)
-        seed |= (juce::uint64) bytes[magicBytes + i] << (8 * i);
-
-    const auto payloadBytes = data.getSize() - headerBytes;
-    combine (bytes + headerBytes, payloadBytes, seed);
+    combine (bytes + headerBytes, data.getSize() - headerBytes, readSeed (bytes), 0);
     data.removeSection (0, headerBytes);
     return true;
+}
+
+std::unique_ptr<juce::InputStream> SampleScrambler::createUnscramblingStream (std::unique_ptr<juce::InputStream> source)
+{
+    if (source == nullptr)
+        return nullptr;
+
+    juce::uint8 header[headerBytes] {};
+
+    if (! source->setPosition (0))
+        return nullptr;
+
+    if (source->read (header, (int) headerBytes) == (int) headerBytes && isScrambled (header, headerBytes))
+        return std::make_unique<UnscramblingStream> (std::move (source), readSeed (header));
+
+    if (! source->setPosition (0))
+        return nullptr;
+
+    return source;
 }

@@ -4,6 +4,8 @@
 #include "base/SharedInstance.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <functional>
 
 namespace
 {
@@ -160,4 +162,43 @@ TEST_F (PreferencesTest, UnchangedValueNeitherSavesNorAnnounces)
     EXPECT_EQ (listener.calls, 0);
     EXPECT_EQ (prefs->getFile().getLastModificationTime(), modified - juce::RelativeTime::seconds (10));
     prefs->removeListener (&listener);
+}
+
+TEST_F (PreferencesTest, AFileThatCannotBeReadSafelyIsSetAsideAndDefaultsApply)
+{
+    const auto file = PlatformPaths::getPreferencesFile();
+    const auto aside = file.getSiblingFile (file.getFileName() + ".refused");
+
+    // Each would crash, hang or stall the framework's reader of settings files.
+    const std::vector<std::pair<const char*, std::function<void()>>> cases {
+        { "deep", [&] { file.replaceWithText ("<PROPERTIES>" + juce::String::repeatedString ("<a>", 30000) + "</PROPERTIES>"); } },
+        { "entity", [&] { file.replaceWithText ("<!DOCTYPE PROPERTIES [ <!ENTITY e \"&e;\"> ]><PROPERTIES><VALUE name=\"scale\" val=\"&e;\"/></PROPERTIES>"); } },
+        { "binaryWithTwoBillionValues", [&]
+          {
+              juce::MemoryOutputStream out;
+              out.write ("PROP", 4);
+              out.writeInt (0x7fffffff);
+              file.replaceWithData (out.getData(), out.getDataSize());
+          } },
+        { "fifo", [&] { ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0); } },
+    };
+
+    for (const auto& [name, write] : cases)
+    {
+        SCOPED_TRACE (name);
+        TestSupport::clearTestRoot();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+        write();
+
+        const auto prefs = Preferences::getInstance();
+        EXPECT_FLOAT_EQ (prefs->getScale(), 1.0f);
+        EXPECT_TRUE (prefs->getShowTooltips());
+        EXPECT_TRUE (aside.exists());
+
+        // The user's settings from here on are saved in a fresh file.
+        prefs->setShowTooltips (false);
+        EXPECT_TRUE (file.existsAsFile());
+    }
+
+    EXPECT_FALSE (Preferences::getInstance()->getShowTooltips());
 }

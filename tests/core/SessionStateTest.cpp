@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <sys/stat.h>
 
 namespace
 {
@@ -505,4 +506,87 @@ TEST_F (SessionStateTest, MissingOrBrokenCassettesAreInvalid)
     EXPECT_EQ (processor->loadCassette (writeCassette ("Named.cassette", { { "Patch.spool", cassettePatch } }), juce::String ("Given")).status,
                StateFormatResult::applicable);
     EXPECT_EQ (processor->getProgramName (0), "Given");
+}
+
+//==================================================================================================
+// Hostile states, patches and cassettes: each is refused as a whole and changes nothing.
+namespace
+{
+    // The framework's wrapping of a state around text that its own parser must never see.
+    juce::MemoryBlock rawHostState (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    juce::String hostileDocument (const char* kind)
+    {
+        const juce::String kindName (kind);
+        juce::MemoryOutputStream text;
+
+        if (kindName == "deep")
+            text << "<Reelhouse>" << juce::String::repeatedString ("<a>", 30000) << juce::String::repeatedString ("</a>", 30000)
+                 << "</Reelhouse>";
+        else if (kindName == "selfReferencingEntity")
+            text << "<!DOCTYPE Reelhouse [ <!ENTITY e \"&e;\"> ]><Reelhouse name=\"&e;\"/>";
+        else if (kindName == "entityUsedManyTimes")
+            text << "<!DOCTYPE Reelhouse [ <!ENTITY e \"" << juce::String::repeatedString ("x", 1000) << "\"> ]><Reelhouse>"
+                 << juce::String::repeatedString ("&e;", 50000) << "</Reelhouse>";
+        else if (kindName == "manyAttributes")
+        {
+            text << "<Reelhouse";
+            for (int i = 0; i < 300000; ++i)
+                text << " a" << i << "=\"0\"";
+            text << "/>";
+        }
+        else if (kindName == "manyElements")
+            text << "<Reelhouse>" << juce::String::repeatedString ("<PARAM id=\"x\" value=\"0\"/>", 20000) << "</Reelhouse>";
+
+        return text.toUTF8();
+    }
+
+    const char* const hostileKinds[] = { "deep", "selfReferencingEntity", "entityUsedManyTimes", "manyAttributes", "manyElements" };
+}
+
+TEST_F (SessionStateTest, HostileHostStatesChangeNothing)
+{
+    for (const auto* kind : hostileKinds)
+    {
+        SCOPED_TRACE (kind);
+        setState (rawHostState (hostileDocument (kind)));
+        EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+        EXPECT_FALSE (processor->isPluginStateUnsupported());
+    }
+
+    // The instance still takes a good state afterwards.
+    setState (rawHostState (R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.25"/></Reelhouse>)"));
+    EXPECT_FLOAT_EQ (value ("wow"), 0.25f);
+}
+
+TEST_F (SessionStateTest, HostilePatchesAndCassettesAreInvalid)
+{
+    for (const auto* kind : hostileKinds)
+    {
+        SCOPED_TRACE (kind);
+        const auto text = hostileDocument (kind);
+        EXPECT_EQ (loadPatchText (*processor, text.toRawUTF8(), true).status, StateFormatResult::invalid);
+        EXPECT_EQ (processor->loadCassette (writeCassette (juce::String (kind) + ".cassette", { { "Patch.spool", text.toRawUTF8() } })).status,
+                   StateFormatResult::invalid);
+    }
+
+    // A patch larger than any state is not read to its end.
+    const auto padded = juce::String (cassettePatch) + juce::String::repeatedString (" ", 17 * 1024 * 1024);
+    EXPECT_EQ (loadPatchText (*processor, padded.toRawUTF8(), true).status, StateFormatResult::invalid);
+
+    // A FIFO named like a cassette would block the message thread until a writer came.
+    const auto fifo = TestSupport::getTestRoot().getChildFile ("Pipe.cassette");
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    EXPECT_EQ (processor->loadCassette (fifo).status, StateFormatResult::invalid);
+
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
 }

@@ -6,7 +6,12 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -37,16 +42,23 @@ namespace
             juce::WaitableEvent reachedGate, openGate;
             std::atomic<juce::int64> bytesRead { 0 };
             std::atomic<bool> destroyed { false };
+            std::atomic<bool> destroyedOnMessageThread { false };
         };
 
-        enum class AtGate { pass, wait, askThreadToExit };
+        // wait holds the reading thread until the test opens the gate (a minute at most);
+        // askThreadToExitAndWait first asks the reading thread to exit through the framework.
+        enum class AtGate { pass, wait, askThreadToExit, askThreadToExitAndWait };
 
         WatchedStream (juce::MemoryBlock data, juce::int64 gateAt, AtGate gateAction, Watch& watchToUse)
             : bytes (std::move (data)), inner (bytes, false), gate (gateAt), action (gateAction), watch (watchToUse)
         {
         }
 
-        ~WatchedStream() override   { watch.destroyed = true; }
+        ~WatchedStream() override
+        {
+            watch.destroyedOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+            watch.destroyed = true;
+        }
 
         juce::int64 getTotalLength() override        { return inner.getTotalLength(); }
         bool isExhausted() override                  { return inner.isExhausted(); }
@@ -60,10 +72,11 @@ namespace
                 gatePassed = true;
                 watch.reachedGate.signal();
 
-                if (action == AtGate::wait)
-                    watch.openGate.wait (5000);
-                else if (action == AtGate::askThreadToExit)
+                if (action == AtGate::askThreadToExit || action == AtGate::askThreadToExitAndWait)
                     juce::Thread::getCurrentThread()->signalThreadShouldExit();
+
+                if (action == AtGate::wait || action == AtGate::askThreadToExitAndWait)
+                    watch.openGate.wait (60000);
             }
 
             const auto count = inner.read (destination, maxBytes);
@@ -108,7 +121,7 @@ namespace
             {
                 step();
                 return log.loaded.size() + (size_t) log.failed.size() > before;
-            }, 10000);
+            }, 60000);
         }
 
         void step()
@@ -116,6 +129,23 @@ namespace
             transport.process();
             io.clear();
             track.process (io, sends, sends, false);
+        }
+
+        // Asks for the first bytes, whose stream holds the loader at the gate; while it is held,
+        // asks for the second file; then opens the gate and waits until the load has ended.
+        bool requestWhileHeld (juce::MemoryBlock first, juce::int64 gateAt, WatchedStream::AtGate action,
+                               WatchedStream::Watch& watch, const juce::File& second)
+        {
+            track.requestLoad (std::make_unique<WatchedStream> (std::move (first), gateAt, action, watch),
+                               SampleLocation (SampleLocation::file, {}, "/first.wav", 0));
+
+            if (! watch.reachedGate.wait (10000))
+                return false;
+
+            const auto secondLocation = SampleLocation::fromFile (second);
+            track.requestLoad (ClipData::openInput (secondLocation, nullptr), secondLocation);
+            watch.openGate.signal();
+            return waitForResult();
         }
 
         juce::File writeSine (Format format, const juce::String& name, int numSamples, int numChannels = 2)
@@ -296,6 +326,220 @@ TEST_F (TapeTrackLoading, LoaderGivesUpBetweenChunksWhenAskedToStopAndStartsAgai
     EXPECT_EQ (track.getSamplePlayer().getNumSamples(), 4410);
 }
 
+//==================================================================================================
+// The give-up window: a stop or a newer request lands while the loader is held inside a read.
+
+TEST_F (TapeTrackLoading, RequestPlacedWhileTheLoaderIsAskedToExitStartsANewRun)
+{
+    // The running loader is told to exit and will end without decoding again: the newer request
+    // must start a run of its own.
+    WatchedStream::Watch watch;
+    ASSERT_TRUE (requestWhileHeld (AudioFixtures::encode (Format::wav, AudioFixtures::constant (2, 44100, 0.25f), sampleRate),
+                                   4096, WatchedStream::AtGate::askThreadToExitAndWait, watch,
+                                   writeSine (Format::wav, "second", 8820)));
+    EXPECT_EQ (log.loaded, std::vector<bool> { true });
+    EXPECT_EQ (track.getSamplePlayer().getNumSamples(), 8820);
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return watch.destroyed.load(); }, 20000));
+}
+
+TEST_F (TapeTrackLoading, NewerRequestWhileAnOggFileOpensEndsTheOpeningAndIsServed)
+{
+    // Noise, so that the file is long enough for opening it to seek towards its end, past the
+    // gate in its middle.
+    juce::AudioBuffer<float> noise (2, 5 * 44100);
+    juce::Random random (7);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (c, i, random.nextFloat() - 0.5f);
+
+    const auto ogg = AudioFixtures::encode (Format::ogg, noise, sampleRate);
+    ASSERT_GT (ogg.getSize(), 200000u);
+
+    // Once the newer request is placed, every read and seek of the Ogg stream fails; the decoder
+    // must give up, not seek back and read again for ever.
+    WatchedStream::Watch watch;
+    ASSERT_TRUE (requestWhileHeld (ogg, (juce::int64) ogg.getSize() / 2, WatchedStream::AtGate::wait, watch,
+                                   writeSine (Format::wav, "second", 8820)));
+    EXPECT_EQ (log.loaded, std::vector<bool> { true });
+    EXPECT_EQ (track.getSamplePlayer().getNumSamples(), 8820);
+    EXPECT_TRUE (watch.destroyed.load());
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([] { return TestSupport::countThreadsNamed ("Loader 1") == 0; }, 20000));
+}
+
+TEST (TapeTrackLoaderLifetime, StopThatTimesOutLeavesTheRunToEndOnItsOwnWithoutTheTrack)
+{
+    const TestSupport::ForcedKillWatch kills;
+    TapeTransport transport (1234);
+    auto track = std::make_unique<TapeTrack> (1, transport, 1);
+    transport.prepareToPlay (sampleRate);
+    track->prepareToPlay (sampleRate);
+
+    const auto bytes = AudioFixtures::encode (Format::wav, AudioFixtures::constant (2, 4 * TapeTrack::LoaderThread::chunkFrames, 0.25f),
+                                              sampleRate);
+    WatchedStream::Watch watch;
+    track->requestLoad (std::make_unique<WatchedStream> (bytes, 4096, WatchedStream::AtGate::wait, watch),
+                        SampleLocation (SampleLocation::file, {}, "/held.wav", 0));
+    ASSERT_TRUE (watch.reachedGate.wait (10000));
+    ASSERT_EQ (TestSupport::countThreadsNamed ("Loader 1"), 1);
+
+    // The track's stop waits its second and gives up; the track is gone, the run is not, and it
+    // still owns its input.
+    track.reset();
+    EXPECT_FALSE (watch.destroyed.load());
+    EXPECT_EQ (TestSupport::countThreadsNamed ("Loader 1"), 1);
+
+    // Released, the run gives up at once (it never calls the destroyed track), frees its input on
+    // its own thread and ends.
+    watch.openGate.signal();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return watch.destroyed.load(); }, 20000));
+    EXPECT_FALSE (watch.destroyedOnMessageThread.load());
+    EXPECT_LT (watch.bytesRead.load(), (juce::int64) bytes.getSize() / 2);
+    EXPECT_TRUE (TestSupport::pumpMessagesUntil ([] { return TestSupport::countThreadsNamed ("Loader 1") == 0; }, 20000));
+    EXPECT_FALSE (kills.sawForcedKill());
+}
+
+//==================================================================================================
+// Hostile files: each fails at once with a reason, and the old sample plays on.
+
+namespace
+{
+    // A FLAC file whose header claims that many frames; it holds a tenth of a second.
+    juce::MemoryBlock flacClaiming (juce::uint64 frames)
+    {
+        auto bytes = AudioFixtures::encode (Format::flac, AudioFixtures::sine (2, 4410, sampleRate, 441.0, 0.5f), sampleRate);
+
+        // The stream info block follows "fLaC" and its 4-byte header; after 10 bytes of block and
+        // frame sizes come 20 bits of rate, 3 of channels, 5 of sample size and 36 of frames.
+        constexpr size_t packedFieldsOffset = 18;
+        auto* data = static_cast<juce::uint8*> (bytes.getData());
+        auto packed = juce::ByteOrder::bigEndianInt64 (data + packedFieldsOffset);
+        packed = (packed & ~(juce::uint64) 0xfffffffff) | frames;
+
+        for (int i = 0; i < 8; ++i)
+            data[packedFieldsOffset + (size_t) i] = (juce::uint8) (packed >> (56 - 8 * i));
+
+        return bytes;
+    }
+
+    juce::MemoryBlock zeros (size_t size)   { return juce::MemoryBlock (size, true); }
+
+    juce::MemoryBlock text (const char* ascii)   { return juce::MemoryBlock (ascii, std::strlen (ascii)); }
+
+    struct HostileCase
+    {
+        const char* name;
+        std::function<juce::MemoryBlock()> make;
+        const char* reason;   // a part of the failure message
+    };
+
+    void PrintTo (const HostileCase& c, std::ostream* os)   { *os << c.name; }
+
+    const auto pcmFormat = [] (int channels) { return AudioFixtures::wavFormatChunk (1, channels, 44100, 16); };
+
+    class TapeTrackHostileFiles : public TapeTrackLoading, public ::testing::WithParamInterface<HostileCase> {};
+}
+
+TEST_P (TapeTrackHostileFiles, FailWithAReasonAndTheOldSamplePlaysOn)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (load (writeSine (Format::wav, "good", 8820)));
+
+    ASSERT_TRUE (load (AudioFixtures::writeBytes (juce::String (c.name) + ".wav", c.make())));
+    EXPECT_TRUE (track.hasSampleLoadingFailed());
+    EXPECT_TRUE (track.getLoadFailureMessage().contains (c.reason)) << track.getLoadFailureMessage();
+    EXPECT_EQ (track.getSamplePlayer().getNumSamples(), 8820);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Files, TapeTrackHostileFiles,
+    ::testing::Values (
+        HostileCase { "WavClaimingAFourGigabyteDataChunk",
+                      [] { return AudioFixtures::wavFile ({ pcmFormat (2), { "data", zeros (4000), 0xfffffff0u } }); },
+                      "damaged" },
+        HostileCase { "WavWithThousandsOfChannels",
+                      [] { return AudioFixtures::wavFile ({ pcmFormat (4000), { "data", zeros (64000), {} } }); },
+                      "more than 32 channels" },
+        HostileCase { "WavWithACueListLongerThanTheFile",
+                      [] { return AudioFixtures::wavFile ({ pcmFormat (2),
+                                                            { "LIST", text ("adtlnote\x10\0\0\0"), 0x7ffffff0u },
+                                                            { "data", zeros (4000), {} } }); },
+                      "damaged" },
+        HostileCase { "WavWithTwoHundredBitSamples",
+                      [] { return AudioFixtures::wavFile ({ AudioFixtures::wavFormatChunk (3, 2, 44100, 200), { "data", zeros (4000), {} } }); },
+                      "damaged" },
+        HostileCase { "AiffWithAChunkLongerThanTheFile",
+                      [] { return AudioFixtures::aiffFile ({ AudioFixtures::aiffCommonChunk (2, 1000), { "MARK", zeros (10), 0x7ffffff0u },
+                                                             { "SSND", zeros (4008), {} } }); },
+                      "damaged" },
+        HostileCase { "FlacClaimingHalfABillionFrames", [] { return flacClaiming (500000000); }, "longer than" },
+        HostileCase { "FlacClaimingFarMoreThanItsSizeHolds", [] { return flacClaiming (170000000); }, "damaged" },
+        HostileCase { "TextNamedWav", [] { return text ("RIFF and more, but no audio"); }, "not audio" }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (TapeTrackLoading, MetadataChunksNeverReachAParser)
+{
+    // An iXML chunk nested 30000 deep would overflow the stack of the framework's XML parser.
+    const auto deep = juce::String::repeatedString ("<a>", 30000);
+
+    const juce::MemoryBlock xml (deep.toRawUTF8(), deep.getNumBytesAsUTF8());
+
+    ASSERT_TRUE (load (AudioFixtures::writeBytes ("metadata.wav", AudioFixtures::wavFile ({
+        { "iXML", xml, {} },
+        AudioFixtures::wavFormatChunk (3, 2, 44100, 32),
+        { "axml", xml, {} },
+        AudioFixtures::wavFloatData (std::vector<float> (2 * 4410, 0.5f)) }))));
+
+    EXPECT_EQ (log.loaded, std::vector<bool> { true });
+    EXPECT_EQ (track.getSamplePlayer().getNumSamples(), 4410);
+}
+
+TEST_F (TapeTrackLoading, DecodedValuesThatAreNotFiniteBecomeSilenceAndTheRestIsClamped)
+{
+    constexpr auto limit = TapeTrack::LoaderThread::maxSampleMagnitude;
+    std::vector<float> values (2000, 0.25f);
+    const std::vector<std::pair<float, float>> poison {
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f }, { std::numeric_limits<float>::infinity(), 0.0f },
+        { -std::numeric_limits<float>::infinity(), 0.0f }, { 3.4e38f, limit }, { -3.4e38f, -limit }, { 20.0f, limit },
+        { -0.75f, -0.75f }
+    };
+
+    for (size_t i = 0; i < poison.size(); ++i)
+        values[i * 100] = poison[i].first;
+
+    ASSERT_TRUE (load (AudioFixtures::writeBytes ("poison.wav", AudioFixtures::wavFile ({
+        AudioFixtures::wavFormatChunk (3, 1, 44100, 32), AudioFixtures::wavFloatData (values) }))));
+    ASSERT_EQ (log.loaded, std::vector<bool> { true });
+
+    const auto mono = track.getMonoSampleBuffer();
+    ASSERT_EQ (mono.getNumSamples(), 2000);
+
+    for (size_t i = 0; i < poison.size(); ++i)
+        EXPECT_EQ (mono.getSample (0, (int) i * 100), poison[i].second) << i;
+
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+        ASSERT_TRUE (std::isfinite (mono.getSample (0, i)) && std::abs (mono.getSample (0, i)) <= limit) << i;
+}
+
+TEST_F (TapeTrackLoading, LocationsThatAreNotRegularFilesFailAtOnce)
+{
+    const auto fifo = TestSupport::getTestRoot().getChildFile ("audio/pipe.wav");
+    ASSERT_TRUE (fifo.getParentDirectory().createDirectory().wasOk());
+    ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Opening the FIFO would wait for a writer, /dev/zero would never end and /proc/kmsg blocks
+    // every read: none of them may be opened, so the failure comes at once, on this thread.
+    for (const auto& file : { fifo, juce::File ("/dev/zero"), fifo.getParentDirectory() })
+    {
+        SCOPED_TRACE (file.getFullPathName().toStdString());
+        const auto failuresBefore = log.failed.size();
+        const auto location = SampleLocation::fromFile (file);
+        track.requestLoad (ClipData::openInput (location, nullptr), location);
+
+        EXPECT_EQ (log.failed.size(), failuresBefore + 1);
+        EXPECT_TRUE (track.getLoadFailureMessage().contains ("not a regular file"));
+    }
+}
+
 TEST_F (TapeTrackLoading, SameLocationAfterAGoodLoadDecodesNothing)
 {
     const auto file = writeSine (Format::wav, "again", 4410);
@@ -432,6 +676,14 @@ namespace
             ASSERT_TRUE (writer.writeTo (folder.getChildFile ("TestPack.cratekit")).wasOk());
 
             registry = CrateKitRegistry::getInstance();
+            scan();
+            ASSERT_NE (registry->findCrateKit ("TestPack"), nullptr);
+
+            clip.setTargets (&track, nullptr, registry.get());
+        }
+
+        void scan()
+        {
             struct Published : CrateKitRegistry::Listener
             {
                 void crateKitRegistryChanged() override   { done = true; }
@@ -442,9 +694,6 @@ namespace
             registry->requestScan();
             ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return published.done; }));
             registry->removeListener (&published);
-            ASSERT_NE (registry->findCrateKit ("TestPack"), nullptr);
-
-            clip.setTargets (&track, nullptr, registry.get());
         }
 
         bool loadPackSample (const juce::String& path)
@@ -488,6 +737,78 @@ TEST_F (TapeTrackPackLoading, PlainPackSampleLoadsAndKeepsItsOwnName)
 
     track.setDisplayNameOverride (juce::String ("Mine again"));
     EXPECT_FALSE (track.getDisplayNameOverride().has_value());
+}
+
+namespace
+{
+    // Zeros with a marker byte every kilobyte (so that deflating them stays within the ratio a
+    // pack archive is allowed), made as they are read.
+    class MostlyZeros final : public juce::InputStream
+    {
+    public:
+        explicit MostlyZeros (juce::int64 lengthInBytes) : length (lengthInBytes) {}
+
+        juce::int64 getTotalLength() override            { return length; }
+        juce::int64 getPosition() override               { return position; }
+        bool isExhausted() override                      { return position >= length; }
+        bool setPosition (juce::int64 newPosition) override { position = juce::jlimit ((juce::int64) 0, length, newPosition); return true; }
+
+        int read (void* destination, int maxBytes) override
+        {
+            const auto count = (int) juce::jmin ((juce::int64) maxBytes, length - position);
+            auto* bytes = static_cast<juce::uint8*> (destination);
+            std::fill (bytes, bytes + count, juce::uint8 (0));
+
+            for (auto marker = (position + 1023) / 1024 * 1024; marker < position + count; marker += 1024)
+                bytes[marker - position] = (juce::uint8) (1 + (marker / 1024) % 200);
+
+            position += count;
+            return count;
+        }
+
+    private:
+        const juce::int64 length;
+        juce::int64 position = 0;
+    };
+
+    long peakResidentKilobytes()
+    {
+        rusage usage {};
+        getrusage (RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    }
+}
+
+TEST_F (TapeTrackPackLoading, PackSamplesAreStreamedNotReadWhole)
+{
+    // A quarter of a gigabyte that deflates to a megabyte or two: read whole, it would take as much
+    // memory.
+    constexpr juce::int64 entryBytes = (juce::int64) 256 * 1024 * 1024;
+    const auto pack = CrateKitRegistry::getDefaultCrateKitFolder().getChildFile ("ZeroPack.cratekit");
+    {
+        juce::ZipFile::Builder builder;
+        builder.addEntry (new MostlyZeros (entryBytes), 6, "Samples/Zeros.wav", juce::Time());
+        juce::FileOutputStream out (pack);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+    ASSERT_LT (pack.getSize(), entryBytes / 100);
+    scan();
+    ASSERT_NE (registry->findCrateKit ("ZeroPack"), nullptr);
+
+    const auto peakBefore = peakResidentKilobytes();
+    clip.loadSample (SampleLocation (SampleLocation::pack, "ZeroPack", "Zeros", 0));
+    ASSERT_TRUE (waitForResult());
+
+    EXPECT_EQ (log.failed, juce::StringArray ("Zeros"));
+    EXPECT_TRUE (track.getLoadFailureMessage().contains ("not audio")) << track.getLoadFailureMessage();
+
+    // The address sanitizer keeps freed memory in quarantine, which the peak would count.
+   #if ! defined (__SANITIZE_ADDRESS__)
+    EXPECT_LT (peakResidentKilobytes() - peakBefore, 128 * 1024);
+   #else
+    juce::ignoreUnused (peakBefore);
+   #endif
 }
 
 TEST_F (TapeTrackPackLoading, MissingPackOrSampleFails)

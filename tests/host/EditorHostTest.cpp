@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <algorithm>
+#include <functional>
 #include <set>
 
 // The editor opened through the built VST3, as a host opens it: it must draw through OpenGL,
@@ -29,6 +31,7 @@ namespace
                 return;
 
             openDisplay = reinterpret_cast<decltype (openDisplay)> (dlsym (library, "XOpenDisplay"));
+            closeDisplay = reinterpret_cast<decltype (closeDisplay)> (dlsym (library, "XCloseDisplay"));
             internAtom = reinterpret_cast<decltype (internAtom)> (dlsym (library, "XInternAtom"));
             defaultRootWindow = reinterpret_cast<decltype (defaultRootWindow)> (dlsym (library, "XDefaultRootWindow"));
             setErrorHandler = reinterpret_cast<decltype (setErrorHandler)> (dlsym (library, "XSetErrorHandler"));
@@ -36,8 +39,8 @@ namespace
             getPixel = reinterpret_cast<decltype (getPixel)> (dlsym (library, "XGetPixel"));
             destroyImage = reinterpret_cast<decltype (destroyImage)> (dlsym (library, "XDestroyImage"));
 
-            if (openDisplay == nullptr || internAtom == nullptr || defaultRootWindow == nullptr || setErrorHandler == nullptr
-                || getImage == nullptr || getPixel == nullptr || destroyImage == nullptr)
+            if (openDisplay == nullptr || closeDisplay == nullptr || internAtom == nullptr || defaultRootWindow == nullptr
+                || setErrorHandler == nullptr || getImage == nullptr || getPixel == nullptr || destroyImage == nullptr)
                 return;
 
             // Test programs running side by side share one X server, and the framework (the
@@ -60,6 +63,13 @@ namespace
             for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                       "WM_CHANGE_STATE", "WM_STATE" })
                 internAtom (display, name, 0);
+        }
+
+        // The connection lives as long as the process, and is closed on the way out.
+        ~XLibrary()
+        {
+            if (display != nullptr)
+                closeDisplay (display);
         }
 
         static int ignoreError (void*, void*) { return 0; }
@@ -89,6 +99,7 @@ namespace
         void* library = nullptr;
         void* display = nullptr;
         void* (*openDisplay) (const char*) = nullptr;
+        int (*closeDisplay) (void*) = nullptr;
         unsigned long (*internAtom) (void*, const char*, int) = nullptr;
         unsigned long (*defaultRootWindow) (void*) = nullptr;
         int (*(*setErrorHandler) (int (*) (void*, void*))) (void*, void*) = nullptr;
@@ -106,9 +117,51 @@ namespace
         return maps.contains ("/dri/") || maps.contains ("libgallium");
     }
 
+    // The Mesa driver keeps memory in its own globals and never frees it; unloaded when the last
+    // display closes, its memory would look lost to the leak checker of a sanitizer build. Kept
+    // mapped until the process ends, it is seen for what it is.
+    void keepOpenGLDriverLoaded()
+    {
+        juce::StringArray lines;
+        lines.addLines (juce::File ("/proc/self/maps").loadFileAsString());
+
+        for (const auto& line : lines)
+        {
+            const auto path = line.fromFirstOccurrenceOf ("/", true, false).trim();
+
+            if (path.contains ("/dri/") || path.contains ("libgallium"))
+                dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+    }
+
     void pump (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    }
+
+    // Runs the message loop until the condition holds or the time is up; true when it held.
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pump (20);
+        }
+
+        return true;
+    }
+
+    // What reached the screen is the editor's drawing, not an empty window: its panel and its menu
+    // bar show several colours, and most of it is not black.
+    bool showsTheEditor (const std::vector<unsigned long>& pixels)
+    {
+        const std::set<unsigned long> colours (pixels.begin(), pixels.end());
+        const auto black = (size_t) std::count (pixels.begin(), pixels.end(), 0ul);
+        return ! pixels.empty() && colours.size() >= 4 && black < pixels.size() / 2;
     }
 
     // The host's window around the plug-in's editor.
@@ -164,15 +217,17 @@ TEST (HostedEditor, DrawsThroughOpenGLAndClosesCleanly)
         EXPECT_EQ (window->getEditor().getWidth(), 950);
         EXPECT_EQ (window->getEditor().getHeight(), 679);
         EXPECT_TRUE (isOpenGLDriverLoaded()) << "the editor must have made its OpenGL context";
+        keepOpenGLDriverLoaded();
 
-        // What reached the screen is the editor's drawing, not an empty window: its panel and its
-        // menu bar show several colours.
-        const auto pixels = xlib.sampleScreen (window->getScreenBounds(), 10);
-        ASSERT_FALSE (pixels.empty());
-        const std::set<unsigned long> colours (pixels.begin(), pixels.end());
-        EXPECT_GE (colours.size(), 4u);
-        const auto black = (size_t) std::count (pixels.begin(), pixels.end(), 0ul);
-        EXPECT_LT (black, pixels.size() / 2);
+        // OpenGL shows its first frames when the machine gets to them, which on a busy one may
+        // take a while.
+        std::vector<unsigned long> pixels;
+        EXPECT_TRUE (pumpUntil ([&]
+        {
+            pixels = xlib.sampleScreen (window->getScreenBounds(), 10);
+            return showsTheEditor (pixels);
+        }, 60000)) << pixels.size() << " pixels sampled, "
+                   << std::count (pixels.begin(), pixels.end(), 0ul) << " of them black";
 
         window.reset();
         pump (settleMs);

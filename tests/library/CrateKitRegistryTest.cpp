@@ -1,6 +1,7 @@
 #include "platform/PlatformPaths.h"
 #include "base/Preferences.h"
 #include "base/SharedInstance.h"
+#include "library/CrateKit.h"
 #include "library/CrateKitRegistry.h"
 #include "library/PackArchive.h"
 #include "library/PackFixtures.h"
@@ -304,6 +305,46 @@ TEST_F (CrateKitRegistryTest, EachFolderIsScannedOnce)
     EXPECT_EQ (log.get().joinIntoString (","), "Spoolwick Presets.cratekit,Mine.cratekit,Extra.cratekit");
     EXPECT_TRUE (registry->findCrateKit ("Mine")->getInfo().isInUserFolder);
     EXPECT_FALSE (registry->findCrateKit ("Extra")->getInfo().isInUserFolder);
+}
+
+TEST_F (CrateKitRegistryTest, OnlyTheFirstSearchFoldersAreScanned)
+{
+    // A search path of thousands of folders takes no longer to set up than a short one.
+    juce::FileSearchPath searchPath;
+    for (int i = 0; i < 10000; ++i)
+        searchPath.add (TestSupport::getTestRoot().getChildFile ("search/" + juce::String (i)));
+
+    PackFixtures::writePack (PackFixtures::folder ("search/0"), "First", "1.0.0");
+    PackFixtures::writePack (PackFixtures::folder ("search/" + juce::String (CrateKitRegistry::maxSearchFolders - 1)), "Last", "1.0.0");
+    PackFixtures::writePack (PackFixtures::folder ("search/" + juce::String (CrateKitRegistry::maxSearchFolders)), "Beyond", "1.0.0");
+    Preferences::getInstance()->setSearchPath (searchPath);
+
+    const auto registry = CrateKitRegistry::getInstance();
+    scanAndWait (*registry);
+
+    EXPECT_EQ (packIDs (registry->getCrateKitInfos()).joinIntoString (","), "First,Last");
+}
+
+TEST_F (CrateKitRegistryTest, StopDuringTheReadOfALargePackKillsNoThread)
+{
+    const TestSupport::ForcedKillWatch kills;
+
+    std::vector<PackFixtures::Entry> entries;
+    for (int i = 0; i < CrateKit::maxPatches; ++i)
+        entries.push_back ({ "Patches/Folder " + juce::String (i) + "/Patch.spool", "p", false });
+    PackFixtures::writeZip (userFolder.getChildFile ("Large.cratekit"), entries);
+
+    auto registry = CrateKitRegistry::getInstance();
+    juce::WaitableEvent reached;
+    registry->setScanHookForTesting ([&] (const juce::File&) { reached.signal(); });
+    registry->requestScan();
+    ASSERT_TRUE (reached.wait (10000));
+
+    // The scanner is about to read the pack, or reading it: it stops between two entries.
+    registry.reset();
+
+    EXPECT_FALSE (SharedInstance<CrateKitRegistry>::exists());
+    EXPECT_FALSE (kills.sawForcedKill());
 }
 
 TEST_F (CrateKitRegistryTest, ScanIfNeededScansOnlyOnce)

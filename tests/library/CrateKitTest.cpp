@@ -33,6 +33,10 @@ namespace
     const juce::String hugeManifest = "<CrateKit name=\"Huge\" formatVersion=\"2\"/>\n<!--"
                                       + juce::String::repeatedString ("padding ", 40000) + "-->";
 
+    // The framework's parser would overflow its stack on this.
+    const juce::String deepManifest = "<CrateKit name=\"Deep\" formatVersion=\"2\">" + juce::String::repeatedString ("<a>", 30000)
+                                      + juce::String::repeatedString ("</a>", 30000) + "</CrateKit>";
+
     const juce::String entityManifest = "<?xml version=\"1.0\"?>\n<!DOCTYPE CrateKit [ <!ENTITY a \"aaaaaaaaaa\"> ]>\n"
                                         "<CrateKit name=\"&a;&a;&a;\" formatVersion=\"2\"/>";
 
@@ -191,6 +195,12 @@ namespace
               Damage::none, "Entities", 1, true, true, {}, {}, {},
               "Patches id=Entities formatVersion=1 isFormatSupported=1\n",
               "Samples id=Entities formatVersion=1 isFormatSupported=1\n", {} },
+
+            { "DeeplyNestedManifestIsNotParsed", "Deep",
+              { { "Manifest.xml", deepManifest } },
+              Damage::none, "Deep", 1, true, true, {}, {}, {},
+              "Patches id=Deep formatVersion=1 isFormatSupported=1\n",
+              "Samples id=Deep formatVersion=1 isFormatSupported=1\n", {} },
 
             { "CorruptArchiveHasNoContent", "Corrupt",
               {}, Damage::garbage, "Corrupt", 1, true, true, {}, {}, {},
@@ -466,6 +476,55 @@ TEST_F (CrateKitTest, MissingFileKeepsEveryDefault)
     EXPECT_TRUE (info.isValid);
     EXPECT_EQ (kit.getPatchTree().getNumChildren(), 0);
     EXPECT_EQ (kit.createEntryStream (0), nullptr);
+}
+
+TEST_F (CrateKitTest, PackOfMorePatchesThanTheLimitIsNotAvailable)
+{
+    // Each patch in a folder of its own: the folders are many, and still found at once.
+    std::vector<Entry> entries;
+    for (int i = 0; i <= CrateKit::maxPatches; ++i)
+        entries.push_back ({ "Patches/Folder " + juce::String (i) + "/Patch.spool", "p", false });
+
+    const auto packs = PackFixtures::folder ("packs");
+    const CrateKit tooMany (PackFixtures::writeZip (packs.getChildFile ("Many.cratekit"), entries), true, true);
+    EXPECT_EQ (tooMany.getInfo().availability, CrateKitInfo::Availability::notAvailable);
+    EXPECT_EQ (tooMany.getInfo().unavailableReason, "This pack holds more than 10000 patches, which Spoolwick cannot read.");
+
+    entries.pop_back();
+    const CrateKit atTheLimit (PackFixtures::writeZip (packs.getChildFile ("Enough.cratekit"), entries), true, true);
+    EXPECT_EQ (atTheLimit.getInfo().availability, CrateKitInfo::Availability::available);
+    EXPECT_EQ (atTheLimit.getPatchTree().getNumChildren(), CrateKit::maxPatches);
+    EXPECT_TRUE (atTheLimit.findPatchNode ("Folder 9999/Patch").isValid());
+}
+
+TEST_F (CrateKitTest, EntriesNestedDeeperThanTheLimitAreLeftOut)
+{
+    const auto folders = [] (int depth) { return juce::String::repeatedString ("f/", depth); };
+    const auto file = PackFixtures::writeZip (PackFixtures::folder ("packs").getChildFile ("Nested.cratekit"),
+                                              { { "Patches/" + folders (CrateKit::maxFolderDepth) + "Kept.spool", "k" },
+                                                { "Patches/" + folders (CrateKit::maxFolderDepth + 1) + "Lost.spool", "l" },
+                                                { "Samples/" + folders (CrateKit::maxFolderDepth) + "Kept.wav", "k" },
+                                                { "Samples/" + folders (CrateKit::maxFolderDepth + 1) + "Lost.wav", "l" } });
+    const CrateKit kit (file, true, true);
+
+    EXPECT_TRUE (kit.findPatchNode (folders (CrateKit::maxFolderDepth) + "Kept").isValid());
+    EXPECT_FALSE (kit.findPatchNode (folders (CrateKit::maxFolderDepth + 1) + "Lost").isValid());
+    EXPECT_TRUE (kit.findSampleNode ("Kept").isValid());
+    EXPECT_FALSE (kit.findSampleNode ("Lost").isValid());
+}
+
+TEST_F (CrateKitTest, ReadEndsWhenAskedToStop)
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < 100; ++i)
+        entries.push_back ({ "Patches/P" + juce::String (i) + ".spool", "p" });
+
+    const auto file = PackFixtures::writeZip (PackFixtures::folder ("packs").getChildFile ("Stopped.cratekit"), entries);
+    int asked = 0;
+    const CrateKit kit (file, true, true, [&] { return ++asked > 10; });
+
+    EXPECT_EQ (asked, 11);
+    EXPECT_EQ (kit.getInfo().availability, CrateKitInfo::Availability::notAvailable);
 }
 
 TEST (CrateKitFindNode, SearchesChildrenBeforeSubtreesAndSkipsTheRoot)

@@ -130,6 +130,14 @@ juce::File AudioFixtures::writeText (const juce::String& name, const juce::Strin
     return file;
 }
 
+juce::File AudioFixtures::writeBytes (const juce::String& name, const juce::MemoryBlock& bytes)
+{
+    const auto file = TestSupport::getTestRoot().getChildFile ("audio").getChildFile (name);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
 juce::AudioBuffer<float> AudioFixtures::decode (const juce::File& file, double& sampleRate)
 {
     juce::AudioFormatManager formats;
@@ -142,4 +150,78 @@ juce::AudioBuffer<float> AudioFixtures::decode (const juce::File& file, double& 
     reader->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
     sampleRate = reader->sampleRate;
     return buffer;
+}
+
+namespace
+{
+    juce::MemoryBlock containerFile (const char* magic, const char* formType, const std::vector<AudioFixtures::Chunk>& chunks,
+                                     bool bigEndian)
+    {
+        juce::MemoryOutputStream body;
+        body.write (formType, 4);
+
+        for (const auto& chunk : chunks)
+        {
+            const auto length = chunk.declaredLength.value_or ((juce::uint32) chunk.data.getSize());
+            body.write (chunk.name.toRawUTF8(), 4);
+            bigEndian ? body.writeIntBigEndian ((int) length) : body.writeInt ((int) length);
+            body.write (chunk.data.getData(), chunk.data.getSize());
+
+            if ((chunk.data.getSize() & 1) != 0)
+                body.writeByte (0);
+        }
+
+        juce::MemoryOutputStream file;
+        file.write (magic, 4);
+        bigEndian ? file.writeIntBigEndian ((int) body.getDataSize()) : file.writeInt ((int) body.getDataSize());
+        file << body.getMemoryBlock();
+        return file.getMemoryBlock();
+    }
+}
+
+juce::MemoryBlock AudioFixtures::wavFile (const std::vector<Chunk>& chunks)
+{
+    return containerFile ("RIFF", "WAVE", chunks, false);
+}
+
+juce::MemoryBlock AudioFixtures::aiffFile (const std::vector<Chunk>& chunks)
+{
+    return containerFile ("FORM", "AIFF", chunks, true);
+}
+
+AudioFixtures::Chunk AudioFixtures::wavFormatChunk (int formatTag, int numChannels, int sampleRate, int bitsPerSample)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort ((short) formatTag);
+    out.writeShort ((short) numChannels);
+    out.writeInt (sampleRate);
+    // Hostile formats overflow these fields; they keep their low bits, as in a real file.
+    const auto bytesPerFrame = (juce::int64) numChannels * bitsPerSample / 8;
+    out.writeInt ((int) (juce::uint32) (bytesPerFrame * sampleRate));
+    out.writeShort ((short) (juce::uint16) bytesPerFrame);
+    out.writeShort ((short) bitsPerSample);
+    return { "fmt ", out.getMemoryBlock(), {} };
+}
+
+AudioFixtures::Chunk AudioFixtures::wavFloatData (const std::vector<float>& interleaved)
+{
+    juce::MemoryOutputStream out;
+
+    for (auto value : interleaved)
+        out.writeFloat (value);
+
+    return { "data", out.getMemoryBlock(), {} };
+}
+
+AudioFixtures::Chunk AudioFixtures::aiffCommonChunk (int numChannels, juce::uint32 numFrames)
+{
+    // 44100 as an 80-bit extended float: exponent 0x400e, mantissa 0xac44 << 48.
+    constexpr unsigned char rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+
+    juce::MemoryOutputStream out;
+    out.writeShortBigEndian ((short) numChannels);
+    out.writeIntBigEndian ((int) numFrames);
+    out.writeShortBigEndian (16);
+    out.write (rate44100, sizeof (rate44100));
+    return { "COMM", out.getMemoryBlock(), {} };
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <optional>
+#include <vector>
 
 /** Helpers that make the audio the engine tests load: buffers, and files in the five formats the
     loader reads, written below the test root by JUCE's own writers. */
@@ -32,6 +34,33 @@ namespace AudioFixtures
     /** Writes text into a file below the test root. */
     juce::File writeText (const juce::String& name, const juce::String& text);
 
+    /** Writes bytes into a file below the test root. */
+    juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes);
+
     /** Decodes a file with a fresh format manager (every format the loader knows). */
     juce::AudioBuffer<float> decode (const juce::File& file, double& sampleRate);
+
+    /** One chunk of a hand-made RIFF or AIFF file: its four-letter name and its bytes. Its length
+        field claims declaredLength when that is given, else the size of the bytes. */
+    struct Chunk
+    {
+        juce::String name;
+        juce::MemoryBlock data;
+        std::optional<juce::uint32> declaredLength;
+    };
+
+    /** A RIFF WAVE file of the chunks in order, each padded to an even length (little-endian). */
+    juce::MemoryBlock wavFile (const std::vector<Chunk>& chunks);
+
+    /** An AIFF file of the chunks in order, each padded to an even length (big-endian). */
+    juce::MemoryBlock aiffFile (const std::vector<Chunk>& chunks);
+
+    /** A WAV "fmt " chunk: format tag 1 (integer PCM) or 3 (float), channels, rate in Hz, bits. */
+    Chunk wavFormatChunk (int formatTag, int numChannels, int sampleRate, int bitsPerSample);
+
+    /** A WAV "data" chunk of 32-bit floats, channels interleaved. */
+    Chunk wavFloatData (const std::vector<float>& interleaved);
+
+    /** An AIFF "COMM" chunk for 16-bit integer samples at 44100 Hz. */
+    Chunk aiffCommonChunk (int numChannels, juce::uint32 numFrames);
 }

@@ -33,3 +33,32 @@ void TestSupport::pumpMessages (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
+
+int TestSupport::countThreadsNamed (const juce::String& name)
+{
+    int count = 0;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trimEnd() == name.substring (0, 15))
+            ++count;
+
+    return count;
+}
+
+TestSupport::ForcedKillWatch::ForcedKillWatch() : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+TestSupport::ForcedKillWatch::~ForcedKillWatch()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+void TestSupport::ForcedKillWatch::logMessage (const juce::String& message)
+{
+    if (message.contains ("killing thread by force"))
+        forcedKill = true;
+
+    juce::Logger::outputDebugString (message);
+}

@@ -17,10 +17,16 @@ namespace
     //   windows of other programs (the one holding the focus), which may be gone by the time the
     //   question arrives. The default Xlib error handler ends the process on such an error; this
     //   one ignores it, as the framework's own handler does in a standalone application.
-    // Without a display this does nothing.
+    // Without a display this does nothing. The connection is closed on the way out of the process.
     struct SharedXServerSetup
     {
         static int ignoreError (void*, void*) { return 0; }
+
+        ~SharedXServerSetup()
+        {
+            if (display != nullptr)
+                closeDisplay (display);
+        }
 
         SharedXServerSetup()
         {
@@ -32,18 +38,20 @@ namespace
                 return;
 
             using OpenDisplay = void* (*) (const char*);
+            using CloseDisplay = int (*) (void*);
             using InternAtom = unsigned long (*) (void*, const char*, int);
             using ErrorHandler = int (*) (void*, void*);
             using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
             auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (library, "XOpenDisplay"));
+            closeDisplay = reinterpret_cast<CloseDisplay> (dlsym (library, "XCloseDisplay"));
             auto internAtom = reinterpret_cast<InternAtom> (dlsym (library, "XInternAtom"));
             auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (library, "XSetErrorHandler"));
-            if (openDisplay == nullptr || internAtom == nullptr || setErrorHandler == nullptr)
+            if (openDisplay == nullptr || closeDisplay == nullptr || internAtom == nullptr || setErrorHandler == nullptr)
                 return;
 
             setErrorHandler (&ignoreError);
 
-            auto* display = openDisplay (nullptr);
+            display = openDisplay (nullptr);
             if (display == nullptr)
                 return;
 
@@ -51,6 +59,9 @@ namespace
                                       "WM_CHANGE_STATE", "WM_STATE" })
                 internAtom (display, name, 0);
         }
+
+        void* display = nullptr;
+        int (*closeDisplay) (void*) = nullptr;
     };
 
     const SharedXServerSetup sharedXServerSetup;

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Builds everything with sanitizers in a build folder of its own and runs the whole suite under them:
+#
+#     scripts/sanitize.sh [address|thread]
+#
+# address (the default) looks for memory errors, leaks and undefined behaviour (build-asan);
+# thread looks for data races (build-tsan). The tools that run during the build, the unit tests
+# and the host tests (which load the sanitized VST3) all run with the sanitizer. Every report goes
+# into <build>/sanitizer-reports; the script exits non-zero when a test fails or any report was
+# written, and prints the reports.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+kind=${1:-address}
+case "$kind" in
+    address) build=${SPOOLWICK_BUILD_DIR:-build-asan} ;;
+    thread)  build=${SPOOLWICK_BUILD_DIR:-build-tsan} ;;
+    *) echo "usage: $0 [address|thread]" >&2; exit 2 ;;
+esac
+
+bash scripts/dependencies.sh
+
+jobs=${SPOOLWICK_JOBS:-$(nproc)}
+here=$(pwd)
+suppressions="$here/scripts/sanitizers"
+reports="$here/$build/sanitizer-reports"
+mkdir -p "$build"
+rm -rf "$reports"
+mkdir -p "$reports"
+
+# Reports go to files (one per process), so none is lost in a test's captured output or in a
+# process whose exit status nobody reads. Undefined behaviour stops the process like a memory error.
+common="log_path=$reports/report:print_stacktrace=1"
+export ASAN_OPTIONS="$common:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="$common:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
+export TSAN_OPTIONS="$common:halt_on_error=1:suppressions=$suppressions/tsan.supp"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOOLWICK_SANITIZE="$kind" \
+      -DSPOOLWICK_WARNINGS_AS_ERRORS=ON -DSPOOLWICK_BUILD_BENCHMARKS=OFF
+cmake --build "$build" --parallel "$jobs"
+
+# A host loads the plug-in with dlopen: when the loading program was built without the sanitizer,
+# its runtime must be in the process before the module arrives.
+if [ "$kind" = address ]; then
+    runtime=$(gcc -print-file-name=libasan.so)
+else
+    runtime=$(gcc -print-file-name=libtsan.so)
+fi
+host_tests="$build/tests/host/spoolwick_host_tests"
+if [ -x "$host_tests" ] && ! ldd "$host_tests" | grep -q "$(basename "$runtime")"; then
+    export LD_PRELOAD="$runtime${LD_PRELOAD:+:$LD_PRELOAD}"
+fi
+
+status=0
+(cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+    ctest --parallel "$jobs" --output-on-failure --timeout 1200) 2>&1 | tee "$reports/ctest.log" || status=$?
+
+# Some runtimes write to the test's output whatever log_path says: look there too.
+pattern='runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer'
+if grep -a -q -E "$pattern" "$reports/ctest.log"; then
+    echo "Sanitizer reports in the test output:" >&2
+    grep -a -E "$pattern" "$reports/ctest.log" >&2
+    status=1
+fi
+
+if compgen -G "$reports/report*" > /dev/null; then
+    echo "Sanitizer reports:" >&2
+    for report in "$reports"/report*; do
+        echo "==== $report" >&2
+        cat "$report" >&2
+    done
+    status=1
+fi
+
+exit $status
