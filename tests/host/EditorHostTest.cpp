@@ -1,3 +1,4 @@
+#include "HostedEditorWindow.h"
 #include "PluginHost.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -14,8 +15,10 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int renderMs = 1000;
+    // The first drawing of the face decodes its artwork; a busy machine takes longer.
+    constexpr juce::uint32 drawTimeoutMs = 30000;
+    constexpr int drawPollMs = 100;
     constexpr int settleMs = 100;
-    const juce::Point<int> windowPosition { 40, 40 };
 
     // The few Xlib calls of this test, reached at run time: Xlib's headers define names (KeyPress,
     // None, Bool) that clash with the framework's.
@@ -138,59 +141,6 @@ namespace
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
     }
-
-    // Runs the message loop until the condition holds or the time is up; true when it held.
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pump (20);
-        }
-
-        return true;
-    }
-
-    // What reached the screen is the editor's drawing, not an empty window: its panel and its menu
-    // bar show several colours, and most of it is not black.
-    bool showsTheEditor (const std::vector<unsigned long>& pixels)
-    {
-        const std::set<unsigned long> colours (pixels.begin(), pixels.end());
-        const auto black = (size_t) std::count (pixels.begin(), pixels.end(), 0ul);
-        return ! pixels.empty() && colours.size() >= 4 && black < pixels.size() / 2;
-    }
-
-    // The host's window around the plug-in's editor.
-    class HostWindow : public juce::Component
-    {
-    public:
-        explicit HostWindow (std::unique_ptr<juce::AudioProcessorEditor> editorToShow)
-            : editor (std::move (editorToShow))
-        {
-            addAndMakeVisible (*editor);
-            setSize (editor->getWidth(), editor->getHeight());
-            setTopLeftPosition (windowPosition);
-            addToDesktop (0);
-            setVisible (true);
-        }
-
-        ~HostWindow() override
-        {
-            removeChildComponent (editor.get());
-            editor.reset();
-        }
-
-        void resized() override { editor->setBounds (getLocalBounds()); }
-
-        juce::AudioProcessorEditor& getEditor() { return *editor; }
-
-    private:
-        std::unique_ptr<juce::AudioProcessorEditor> editor;
-    };
 }
 
 TEST (HostedEditor, DrawsThroughOpenGLAndClosesCleanly)
@@ -210,7 +160,7 @@ TEST (HostedEditor, DrawsThroughOpenGLAndClosesCleanly)
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        auto window = std::make_unique<HostWindow> (std::move (editor));
+        auto window = std::make_unique<HostedEditorWindow> (std::move (editor));
 
         pump (renderMs);
 
@@ -219,15 +169,25 @@ TEST (HostedEditor, DrawsThroughOpenGLAndClosesCleanly)
         EXPECT_TRUE (isOpenGLDriverLoaded()) << "the editor must have made its OpenGL context";
         keepOpenGLDriverLoaded();
 
-        // OpenGL shows its first frames when the machine gets to them, which on a busy one may
-        // take a while.
-        std::vector<unsigned long> pixels;
-        EXPECT_TRUE (pumpUntil ([&]
+        // What reached the screen is the editor's drawing, not an empty window: its panel and its
+        // menu bar show several colours. It is waited for, not timed.
+        const auto sample = [&] { return xlib.sampleScreen (window->getScreenBounds(), 10); };
+        const auto drawn = [] (const std::vector<unsigned long>& grid)
         {
-            pixels = xlib.sampleScreen (window->getScreenBounds(), 10);
-            return showsTheEditor (pixels);
-        }, 60000)) << pixels.size() << " pixels sampled, "
-                   << std::count (pixels.begin(), pixels.end(), 0ul) << " of them black";
+            const auto dark = (size_t) std::count (grid.begin(), grid.end(), 0ul);
+            return std::set<unsigned long> (grid.begin(), grid.end()).size() >= 4 && dark < grid.size() / 2;
+        };
+        auto pixels = sample();
+        for (const auto deadline = juce::Time::getMillisecondCounter() + drawTimeoutMs;
+             ! drawn (pixels) && juce::Time::getMillisecondCounter() < deadline;
+             pixels = sample())
+            pump (drawPollMs);
+
+        ASSERT_FALSE (pixels.empty());
+        const std::set<unsigned long> colours (pixels.begin(), pixels.end());
+        EXPECT_GE (colours.size(), 4u);
+        const auto black = (size_t) std::count (pixels.begin(), pixels.end(), 0ul);
+        EXPECT_LT (black, pixels.size() / 2);
 
         window.reset();
         pump (settleMs);

@@ -1,3 +1,4 @@
+#include "HostedEditorWindow.h"
 #include "PluginHost.h"
 #include "support/ParameterTable.h"
 #include <gtest/gtest.h>
@@ -381,4 +382,43 @@ TEST_F (PlaybackHostTest, AnEarlySessionShowsItsParametersAtOnceAndSoundsTheSame
 
     plugin->prepareToPlay (sampleRate, blockSize);
     expectSoundsLike (*plugin, saved.sound);
+}
+
+TEST_F (PlaybackHostTest, ThePlayKeyOnTheFaceRunsTheTape)
+{
+    FakePointer pointer;
+    ASSERT_TRUE (pointer.isAvailable()) << "the test needs an X display with XTEST: run it under xvfb-run";
+
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
+    EXPECT_LT (busLevel (*plugin, render (*plugin, 20), mainOut), silenceLevel);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    auto window = std::make_unique<HostedEditorWindow> (std::move (editor));
+
+    // The Play key's centre: the face lies under the 29-pixel menu bar, the key at (666, 417) of
+    // the face, 16 x 17 pixels. The click waits until the face has been drawn there.
+    const auto play = window->getScreenPosition() + juce::Point<int> (666 + 8, 29 + 417 + 8);
+    const auto drawDeadline = juce::Time::getMillisecondCounter() + 30000;
+    while (pointer.colourAt (play) == 0 && juce::Time::getMillisecondCounter() < drawDeadline)
+        render (*plugin, 20);
+    ASSERT_NE (pointer.colourAt (play), 0ul) << "the face was not drawn";
+    render (*plugin, 20);
+
+    pointer.moveTo (play);
+    render (*plugin, 10);
+    pointer.setButton (true);
+    render (*plugin, 10);
+    pointer.setButton (false);
+
+    // The click reaches the plug-in through the host's message loop, which render keeps running.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (busLevel (*plugin, render (*plugin, 20), mainOut) < audibleLevel && juce::Time::getMillisecondCounter() < deadline) {}
+
+    const auto playing = render (*plugin, 100);
+    EXPECT_GT (busLevel (*plugin, playing, mainOut), audibleLevel);
+    EXPECT_GT (busLevel (*plugin, playing, track1Out), 0.01f);
+
+    window.reset();
+    render (*plugin, 10);
 }

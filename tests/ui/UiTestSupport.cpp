@@ -120,3 +120,10 @@ void UiTestSupport::dismissModalComponents()
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     TestSupport::pumpMessages (20);
 }
+
+void UiTestSupport::useBuiltArtwork (std::optional<ScopedResourceFolder>& holder)
+{
+    const juce::File builtResources (SPOOLWICK_BUILT_RESOURCES_FOLDER);
+    if (builtResources.getChildFile ("Resources.dat").existsAsFile())
+        holder.emplace (builtResources);
+}

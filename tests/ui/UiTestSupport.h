@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,10 @@ namespace UiTestSupport
         juce::String previous;
         bool hadPrevious;
     };
+
+    /** Points the resource folder at the build's own drawn artwork, for as long as the holder
+        keeps it, when the artwork has been drawn; otherwise leaves it alone. */
+    void useBuiltArtwork (std::optional<ScopedResourceFolder>& holder);
 
     /** The direct children of the component that are of that type. */
     template <typename Type>

@@ -43,6 +43,15 @@ public:
         single patch entry, newerFormat (2) when refused. */
     virtual StateFormatResult loadCassette (const juce::File& file);
 
+    /** The state's cassette artwork location ("location" of its "Artwork" child); "preset://1"
+        when it has none. */
+    virtual juce::String getCassetteArtworkLocation() const;
+
+    /** Writes the artwork location, creating the "Artwork" child when missing; undoable as one step
+        "Change Cassette Artwork", else around the undo history. The window hears of it as
+        cassetteArtworkChanged. */
+    virtual void setCassetteArtworkLocation (const juce::String& location, bool undoable);
+
     /** Begins the session's next undo step with that name, after writing pending parameter changes
         into the open one. */
     void beginUndoableEdit (const juce::String& transactionName) override;

@@ -33,7 +33,7 @@ ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProc
       reelhouseProcessor (p),
       parameterState (state),
       services (std::move (servicesToUse)),
-      mainArea (p, state),
+      mainArea (p, state, *services),
       menuArea (p, state, *services),
       weakThis (this)
 {

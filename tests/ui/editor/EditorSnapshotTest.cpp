@@ -32,9 +32,7 @@ namespace
             TestSupport::clearTestRoot();
             Preferences::getInstance()->setScale (1.0f);
 
-            const juce::File builtResources (SPOOLWICK_BUILT_RESOURCES_FOLDER);
-            if (builtResources.getChildFile ("Resources.dat").existsAsFile())
-                resources.emplace (builtResources);
+            UiTestSupport::useBuiltArtwork (resources);
         }
 
         std::optional<UiTestSupport::ScopedResourceFolder> resources;

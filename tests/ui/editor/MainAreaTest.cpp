@@ -24,7 +24,7 @@ TEST_F (FaceArtworkTest, FaceAndBarDrawTheirArtworkWhenPresent)
                                { "MenuBG_NoLogo.png", UiTestSupport::makePng (juce::Colours::blue, 8, 8) } });
     ReelhouseAudioProcessor processor;
     EditorServices services (processor);
-    MainArea face (processor, processor.getParameterState());
+    MainArea face (processor, processor.getParameterState(), services);
     MenuArea bar (processor, processor.getParameterState(), services);
 
     EXPECT_EQ (face.getBounds(), juce::Rectangle<int> (0, 0, 950, 650));
@@ -43,7 +43,7 @@ TEST_F (FaceArtworkTest, WithoutArtworkTheyStillCoverTheirArea)
 {
     ReelhouseAudioProcessor processor;
     EditorServices services (processor);
-    MainArea face (processor, processor.getParameterState());
+    MainArea face (processor, processor.getParameterState(), services);
     MenuArea bar (processor, processor.getParameterState(), services);
 
     EXPECT_TRUE (face.isOpaque());

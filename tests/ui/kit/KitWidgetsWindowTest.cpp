@@ -151,9 +151,7 @@ namespace
         {
             TestSupport::clearTestRoot();
 
-            const juce::File builtResources (SPOOLWICK_BUILT_RESOURCES_FOLDER);
-            if (builtResources.getChildFile ("Resources.dat").existsAsFile())
-                resources.emplace (builtResources);
+            UiTestSupport::useBuiltArtwork (resources);
 
             processor = std::make_unique<ReelhouseAudioProcessor>();
             services = std::make_unique<EditorServices> (*processor);
