@@ -289,6 +289,10 @@ public:
     /** The same, with the hiss generator seeded: equal seeds give identical hiss. Message thread. */
     TapeTrack (int trackNumber, TapeTransport& transport, juce::int64 noiseSeed);
 
+    /** Restarts the hiss generator from a seed: equal seeds give identical hiss from here on.
+        Message thread, while the audio thread is stopped. */
+    void setNoiseSeed (juce::int64 noiseSeed)       { noise.setSeed (noiseSeed); }
+
     /** Leaves the transport, stops the loader (1000 ms) and drops undelivered notices. Message thread. */
     ~TapeTrack() override;
 

@@ -134,6 +134,12 @@ TapeTransport::TapeTransport (juce::int64 randomSeed)
     noticeDelivery.startTimer (noticeDeliveryIntervalMs);
 }
 
+void TapeTransport::setSeed (juce::int64 randomSeed)
+{
+    drift.reseed (randomSeed);
+    dropouts.setSeed (randomSeed + dropoutSeedOffset);
+}
+
 TapeTransport::~TapeTransport()
 {
     noticeDelivery.stopTimer();

@@ -90,6 +90,11 @@ public:
         give identical speed sequences. Message thread. */
     explicit TapeTransport (juce::int64 randomSeed);
 
+    /** Seeds the drift and dropout generators again, as the seeded constructor does, so that a
+        transport built with random modulation can be made exact. Message thread, while the audio
+        thread is stopped. */
+    void setSeed (juce::int64 randomSeed);
+
     /** Stops the render thread (150 ms, then waits for a running job) and the file writer, and
         leaves the locators. Message thread. */
     ~TapeTransport() override;
