@@ -47,10 +47,21 @@ void Biquad::calculateCoefficients()
     // The precision of each quantity is part of the filter's sound: A and alpha in double, the
     // angle's sine and cosine in single precision.
     const double A = std::pow (10.0, (double) gainDb / 40.0);
-    const float w0 = (float) (2.0 * pi * (double) frequency / (double) sampleRate);
-    const float s = std::sin (w0);
-    const float c = std::cos (w0);
-    const double alpha = (double) s * std::sinh (halfLn2 * (double) bandwidth * (double) w0 / (double) s);
+
+    if (angle.frequency != frequency || angle.sampleRate != sampleRate || angle.bandwidth != bandwidth)
+    {
+        angle.frequency = frequency;
+        angle.sampleRate = sampleRate;
+        angle.bandwidth = bandwidth;
+        angle.w0 = (float) (2.0 * pi * (double) frequency / (double) sampleRate);
+        angle.s = std::sin (angle.w0);
+        angle.c = std::cos (angle.w0);
+        angle.alpha = (double) angle.s * std::sinh (halfLn2 * (double) bandwidth * (double) angle.w0 / (double) angle.s);
+    }
+
+    const float s = angle.s;
+    const float c = angle.c;
+    const double alpha = angle.alpha;
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
 

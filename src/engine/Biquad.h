@@ -67,6 +67,43 @@ public:
         return y;
     }
 
+    /** Filters numSamples in place, as tick() on each in turn. */
+    void process (float* samples, int numSamples)
+    {
+        if (passThrough)
+        {
+            // The identity keeps its history moving, as tick() does.
+            if (numSamples >= 2)
+            {
+                x2 = y2 = samples[numSamples - 2];
+                x1 = y1 = samples[numSamples - 1];
+            }
+            else if (numSamples == 1)
+            {
+                x2 = x1;
+                y2 = y1;
+                x1 = y1 = samples[0];
+            }
+            return;
+        }
+
+        const auto [b0, b1, b2, a1, a2] = coefficients;
+        auto in1 = x1, in2 = x2, out1 = y1, out2 = y2;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            const auto y = b0 * x + b1 * in1 + b2 * in2 - a1 * out1 - a2 * out2;
+            in2 = in1;
+            in1 = x;
+            out2 = out1;
+            out1 = y;
+            samples[i] = y;
+        }
+
+        x1 = in1; x2 = in2; y1 = out1; y2 = out2;
+    }
+
     /** The current coefficients. */
     const Coefficients& getCoefficients() const     { return coefficients; }
 
@@ -81,7 +118,17 @@ public:
 private:
     void calculateCoefficients();
 
+    // The angle's terms depend on frequency, rate and bandwidth only; a filter whose gain moves
+    // every step (the dropout and tone shelves) reuses them.
+    struct AngleTerms
+    {
+        float frequency = -1.0f, sampleRate = -1.0f, bandwidth = -1.0f;
+        float w0 = 0.0f, s = 0.0f, c = 1.0f;
+        double alpha = 0.0;
+    };
+
     Coefficients coefficients;
+    AngleTerms angle;
     bool passThrough = true;
     float x1 = 0.0f, x2 = 0.0f;
     float y1 = 0.0f, y2 = 0.0f;

@@ -1,6 +1,61 @@
 #include "DriveStage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+
+namespace
+{
+    // The stage works through its input in blocks of this many samples (the engine's step).
+    constexpr int blockSamples = 32;
+
+    constexpr float halfPi = 1.5707964f;
+
+    // atan (t) / t as a polynomial in t^2 on 0 <= t <= 1, lowest power first: the Chebyshev
+    // interpolant of degree 7. With the reflection atan (x) = pi/2 - atan (1/x) above 1 it stays
+    // within 1.8e-7 of the arctangent for every float input, about one unit of float rounding at
+    // the output's largest values.
+    constexpr float atanFit[] = { 9.999998808e-01f, -3.333181143e-01f, 1.996696144e-01f, -1.400329024e-01f,
+                                  9.868865460e-02f, -5.882975459e-02f, 2.378051914e-02f, -4.559792113e-03f };
+
+    // Four lanes at a time; the compiler does not vectorise the selects below on its own.
+    using Float4 = float __attribute__ ((vector_size (16)));
+
+    // Branch-free, for one float or four: both sides of each choice are worked out and one is kept.
+    template <typename Value>
+    inline Value approximateAtan (Value x)
+    {
+        const Value magnitude = x < 0.0f ? -x : x;
+        const Value inverse = 1.0f / magnitude;
+        const Value t = magnitude > 1.0f ? inverse : magnitude;
+        const Value u = t * t;
+
+        Value sum = u * atanFit[7] + atanFit[6];
+        for (int i = 5; i >= 0; --i)
+            sum = sum * u + atanFit[i];
+
+        const Value near = t * sum;
+        const Value far = halfPi - near;
+        const Value y = magnitude > 1.0f ? far : near;
+        return x < 0.0f ? -y : y;
+    }
+
+    void drive (float* samples, const float* gains, int count)
+    {
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+        {
+            Float4 x, k;
+            std::memcpy (&x, samples + i, sizeof (x));
+            std::memcpy (&k, gains + i, sizeof (k));
+            x = approximateAtan (k * x);
+            std::memcpy (samples + i, &x, sizeof (x));
+        }
+
+        for (; i < count; ++i)
+            samples[i] = approximateAtan (gains[i] * samples[i]);
+    }
+}
 
 DriveStage::DriveStage (float initialDrive)
     : lastValue (initialDrive)
@@ -22,13 +77,20 @@ void DriveStage::jumpToTarget()
 
 void DriveStage::process (float* first, float* second, int numSamples)
 {
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += blockSamples)
     {
-        const auto k = getSmallSignalGain (next());
-        first[i] = std::atan (k * first[i]);
+        const auto count = std::min (blockSamples, numSamples - start);
 
+        // The drive ramps per sample; its gains are worked out first so the curve runs as one loop.
+        float gains[blockSamples];
+        ramp.fill (gains, count);
+        lastValue = gains[count - 1];
+        for (int i = 0; i < count; ++i)
+            gains[i] = getSmallSignalGain (gains[i]);
+
+        drive (first + start, gains, count);
         if (second != nullptr)
-            second[i] = std::atan (k * second[i]);
+            drive (second + start, gains, count);
     }
 }
 

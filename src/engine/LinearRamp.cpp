@@ -46,3 +46,13 @@ float LinearRamp::next()
 
     return current;
 }
+
+void LinearRamp::fill (float* values, int count)
+{
+    int i = 0;
+    for (; i < count && stepsLeft > 0; ++i)
+        values[i] = next();
+
+    // At rest the value no longer changes: the rest of the block is one value.
+    std::fill (values + i, values + std::max (i, count), current);
+}

@@ -26,6 +26,12 @@ public:
     /** Advances one step and returns the value. */
     float next();
 
+    /** Advances count steps, writing each value as next() would return it. */
+    void fill (float* values, int count);
+
+    /** A ramp is under way: next() still moves the value. */
+    bool isRamping() const                          { return stepsLeft > 0; }
+
     float getCurrent() const                        { return current; }
     float getTarget() const                         { return target; }
 

@@ -608,10 +608,14 @@ void TapeTrack::addSends (const float* left, const float* right, juce::AudioBuff
     auto* delayLeft = delaySend.getWritePointer (0);
     auto* delayRight = delaySend.getWritePointer (1);
 
+    float reverbGains[stepSamples], delayGains[stepSamples];
+    reverbSendRamp.fill (reverbGains, stepSamples);
+    delaySendRamp.fill (delayGains, stepSamples);
+
     for (int i = 0; i < stepSamples; ++i)
     {
-        const auto r = reverbSendRamp.next() * sendScale;
-        const auto d = delaySendRamp.next() * sendScale;
+        const auto r = reverbGains[i] * sendScale;
+        const auto d = delayGains[i] * sendScale;
         reverbLeft[i] += left[i] * r;
         delayLeft[i] += left[i] * d;
         reverbRight[i] += right[i] * r;

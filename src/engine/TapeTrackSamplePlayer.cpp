@@ -19,7 +19,20 @@ namespace
 
     double wrapIntoRegion (double q, int regionStart, double width)
     {
-        return positiveModulo (q - regionStart, width) + regionStart;
+        // A head moves less than a region's width per sample, so it is inside or one width past an
+        // edge; those take a compare or one subtraction, which give what fmod gives, exactly.
+        const auto r = q - regionStart;
+        if (r >= 0.0 && r < width)
+            return r + regionStart;
+        if (r >= width && r < 2.0 * width)
+            return (r - width) + regionStart;
+        if (r < 0.0 && r >= -width)
+        {
+            const auto wrapped = r + width;
+            return (wrapped >= width ? 0.0 : wrapped) + regionStart;
+        }
+
+        return positiveModulo (r, width) + regionStart;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "TrackStrip.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace
@@ -134,22 +136,36 @@ void TrackStrip::process (float* left, float* right, int numSamples, bool mono, 
 
     const auto [leftGain, rightGain] = getPanGains (pan.next());
 
-    for (int i = 0; i < numSamples; ++i)
+    // The level ramps per sample; its gains are worked out first, for the whole step.
+    constexpr int blockSamples = 32;
+    for (int start = 0; start < numSamples; start += blockSamples)
     {
-        const auto gain = level.next();
+        const auto count = std::min (blockSamples, numSamples - start);
+        float gains[blockSamples];
+        level.fill (gains, count);
 
-        const auto y = highShelfLeft.tick (lowShelfLeft.tick (left[i]));
-        const auto l = gain * (y - lowCutLeft.processSample (y));
-        auto r = l;
+        auto* l = left + start;
+        auto* r = right + start;
 
-        if (! mono)
+        // Both channels in one loop: each filter is a recursion, and two of them side by side
+        // keep the processor busy while each waits for its last result.
+        for (int i = 0; i < count; ++i)
         {
-            const auto yr = highShelfRight.tick (lowShelfRight.tick (right[i]));
-            r = gain * (yr - lowCutRight.processSample (yr));
-        }
+            const auto gain = gains[i];
 
-        left[i] = l * leftGain;
-        right[i] = r * rightGain;
+            const auto y = highShelfLeft.tick (lowShelfLeft.tick (l[i]));
+            const auto outLeft = gain * (y - lowCutLeft.processSample (y));
+            auto outRight = outLeft;
+
+            if (! mono)
+            {
+                const auto yr = highShelfRight.tick (lowShelfRight.tick (r[i]));
+                outRight = gain * (yr - lowCutRight.processSample (yr));
+            }
+
+            l[i] = outLeft * leftGain;
+            r[i] = outRight * rightGain;
+        }
     }
 
     if (saturateEnd)
