@@ -6,6 +6,9 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
+    // How long the effects' tails fade after the stop before the quiet case is timed.
+    constexpr double quietFadeSeconds = 6.0;
+
     void setParameter (ReelhouseAudioProcessor& processor, const juce::String& id, float value)
     {
         auto* parameter = processor.getParameterState().getParameter (id);
@@ -28,9 +31,12 @@ namespace
     }
 
     // The whole engine at 48 kHz in 512-sample host blocks: four tracks playing their clips with
-    // every tape modulation, noise and dropouts, the delay and the reverb on. Reports the
-    // real-time factor: seconds of audio per second of CPU.
-    void processBlock (benchmark::State& state)
+    // every tape modulation, noise and dropouts, the delay and the reverb on. With quietTail the
+    // tape is stopped first and the effects' tails have died down to a whisper, the level where
+    // numbers too small for the processor's fast path would appear were they not flushed to zero:
+    // that case must cost no more than the loud one. Reports the real-time factor: seconds of
+    // audio per second of CPU.
+    void runAudioLoop (benchmark::State& state, bool quietTail)
     {
         const auto folder = juce::File::createTempFile ("spoolwick-bench");
         folder.createDirectory();
@@ -67,6 +73,26 @@ namespace
         processor.processBlock (buffer, midi);
         midi.clear();
 
+        if (quietTail)
+        {
+            // Two seconds of playing fill the effects, then the stop key and a long fade.
+            constexpr int fillBlocks = (int) (2.0 * sampleRate) / blockSize;
+            constexpr int fadeBlocks = (int) (quietFadeSeconds * sampleRate) / blockSize;
+            for (int block = 0; block < fillBlocks; ++block)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+            }
+
+            midi.addEvent (juce::MidiMessage::noteOn (1, 36, (juce::uint8) 100), 0);   // the stop key
+            for (int block = 0; block < fadeBlocks; ++block)
+            {
+                buffer.clear();
+                processor.processBlock (buffer, midi);
+                midi.clear();
+            }
+        }
+
         for (auto _ : state)
         {
             buffer.clear();
@@ -76,8 +102,13 @@ namespace
 
         state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
                                                                 benchmark::Counter::kIsRate);
+        state.counters["output_peak"] = buffer.getMagnitude (0, 0, blockSize);
         folder.deleteRecursively();
     }
+
+    void processBlock (benchmark::State& state)             { runAudioLoop (state, false); }
+    void processBlockQuietTail (benchmark::State& state)    { runAudioLoop (state, true); }
 }
 
 BENCHMARK (processBlock)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockQuietTail)->Unit (benchmark::kMicrosecond);
