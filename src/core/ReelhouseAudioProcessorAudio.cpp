@@ -152,15 +152,25 @@ void ReelhouseAudioProcessor::processStep (int, const juce::AudioBuffer<float>& 
     processSendEffect (reverbOn.load(), reverbReturnGain, reverbCleared, reverbBuffer, true);
     processSendEffect (delayOn.load(), delayReturnGain, delayCleared, delayBuffer, false);
 
+    // The ramps step per sample; their gains for the step first, then the returns as plain loops.
+    std::array<float, (size_t) n> reverbGains, delayGains;
     for (int i = 0; i < n; ++i)
     {
-        reverbReturnGain = reverbReturnSmoothed.advance();
-        delayReturnGain = delayReturnSmoothed.advance();
-        trackIOBuffer.setSample (0, i, delayReturnGain * delayBuffer.getSample (0, i));
-        trackIOBuffer.setSample (1, i, delayReturnGain * delayBuffer.getSample (1, i));
-        trackIOBuffer.setSample (2, i, reverbReturnGain * reverbBuffer.getSample (0, i));
-        trackIOBuffer.setSample (3, i, reverbReturnGain * reverbBuffer.getSample (1, i));
+        reverbGains[(size_t) i] = reverbReturnSmoothed.advance();
+        delayGains[(size_t) i] = delayReturnSmoothed.advance();
     }
+    reverbReturnGain = reverbGains.back();
+    delayReturnGain = delayGains.back();
+
+    const auto applyReturn = [] (float* destination, const float* source, const std::array<float, (size_t) n>& gains)
+    {
+        for (int i = 0; i < n; ++i)
+            destination[i] = gains[(size_t) i] * source[i];
+    };
+    applyReturn (trackIOBuffer.getWritePointer (0), delayBuffer.getReadPointer (0), delayGains);
+    applyReturn (trackIOBuffer.getWritePointer (1), delayBuffer.getReadPointer (1), delayGains);
+    applyReturn (trackIOBuffer.getWritePointer (2), reverbBuffer.getReadPointer (0), reverbGains);
+    applyReturn (trackIOBuffer.getWritePointer (3), reverbBuffer.getReadPointer (1), reverbGains);
 
     work.addFrom (0, 0, trackIOBuffer, 0, 0, n);
     work.addFrom (0, 0, trackIOBuffer, 2, 0, n);

@@ -618,6 +618,7 @@ private:
     void renderPlain (float* left, float* right, const StepContext& step, const FadeShape& clip, bool mono, bool mayWake);
     void renderVoice (float* left, float* right, int numSamples, Voice& reading, const StepContext& step,
                       const FadeShape& clip, bool mono);
+    static bool skipsUnitFadeGain (const FadeShape& clip, ReadHead& head, int numSamples, double increment);
     void crossfadeFromPreviousVoice (float* left, float* right, const StepContext& step, const FadeShape& clip, bool mono);
     void processTapePath (float* left, float* right, bool mono, const StepContext& step, bool hasSample);
     void processInputPath (float* left, float* right, float inputFrom, float inputTo);

@@ -475,6 +475,9 @@ void TapeTrack::renderVoice (float* left, float* right, int count, Voice& readin
     {
         player.readHead (scratchLeft, scratchRight, count, head, step.speed, step.hostRate);
 
+        if (skipsUnitFadeGain (clip, head, count, increment))
+            return;
+
         for (int i = 0; i < count; ++i)
         {
             // The old reading of a wrap runs on past the clip's edge while it fades out on its own
@@ -504,6 +507,27 @@ void TapeTrack::renderVoice (float* left, float* right, int count, Voice& readin
     }
 
     addScratch();
+}
+
+bool TapeTrack::skipsUnitFadeGain (const FadeShape& clip, ReadHead& head, int count, double increment)
+{
+    // Without fades a head that stays inside the clip for the whole block has a gain of exactly 1
+    // throughout (the tape time moves one way, so its ends decide); the tape time moves on as the
+    // sample-by-sample loop would move it.
+    if (clip.fadeIn > 0.0f || clip.fadeOut > 0.0f || ! (clip.end - clip.start > 0.0f))
+        return false;
+
+    const auto inside = [&clip] (double t) { return t >= (double) clip.start && t <= (double) clip.end; };
+    const auto first = head.tapeTime;
+    auto t = first;
+    for (int i = 1; i < count; ++i)
+        t += increment;
+
+    if (! (inside (first) && inside (t)))
+        return false;
+
+    head.tapeTime = t + increment;
+    return true;
 }
 
 void TapeTrack::crossfadeFromPreviousVoice (float* left, float* right, const StepContext& step,
