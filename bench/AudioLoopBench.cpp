@@ -1,4 +1,6 @@
 #include "core/ReelhouseAudioProcessor.h"
+#include "platform/PlatformPaths.h"
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 namespace
@@ -34,12 +36,19 @@ namespace
     // every tape modulation, noise and dropouts, the delay and the reverb on. With quietTail the
     // tape is stopped first and the effects' tails have died down to a whisper, the level where
     // numbers too small for the processor's fast path would appear were they not flushed to zero:
-    // that case must cost no more than the loud one. Reports the real-time factor: seconds of
-    // audio per second of CPU.
-    void runAudioLoop (benchmark::State& state, bool quietTail)
+    // that case must cost no more than the loud one. With recording, all four tracks are armed
+    // and record over their clips. Reports the real-time factor: seconds of audio per second of CPU.
+    enum class Scenario { playing, quietTail, recording };
+
+    void runAudioLoop (benchmark::State& state, Scenario scenario)
     {
         const auto folder = juce::File::createTempFile ("spoolwick-bench");
         folder.createDirectory();
+        const bool record = scenario == Scenario::recording;
+
+        // Takes and their temporary files stay inside the benchmark's own folder.
+        if (record)
+            setenv (PlatformPaths::rootVariable, folder.getFullPathName().toRawUTF8(), 1);
 
         ReelhouseAudioProcessor processor;
         for (auto* id : { "wow", "flutter", "drift", "wobble", "noise_level", "dropouts" })
@@ -68,12 +77,19 @@ namespace
                 break;
         }
 
+        if (record)
+        {
+            for (int track = 1; track <= 4; ++track)
+                processor.setRecordEnabled (track, true);
+            processor.getTapeTransport().toggleRecord (true);
+        }
+
         midi.addEvent (juce::MidiMessage::noteOn (1, 38, (juce::uint8) 100), 0);   // the transport's play key
         buffer.clear();
         processor.processBlock (buffer, midi);
         midi.clear();
 
-        if (quietTail)
+        if (scenario == Scenario::quietTail)
         {
             // Two seconds of playing fill the effects, then the stop key and a long fade.
             constexpr int fillBlocks = (int) (2.0 * sampleRate) / blockSize;
@@ -93,22 +109,35 @@ namespace
             }
         }
 
+        // The message thread keeps the passes' logs supplied with room, as the host's would.
+        int iteration = 0;
         for (auto _ : state)
         {
             buffer.clear();
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
+
+            if (record && ++iteration % 64 == 0)
+            {
+                state.PauseTiming();
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+                state.ResumeTiming();
+            }
         }
 
         state.counters["realtime_factor"] = benchmark::Counter ((double) state.iterations() * blockSize / sampleRate,
                                                                 benchmark::Counter::kIsRate);
         state.counters["output_peak"] = buffer.getMagnitude (0, 0, blockSize);
         folder.deleteRecursively();
+        if (record)
+            unsetenv (PlatformPaths::rootVariable);
     }
 
-    void processBlock (benchmark::State& state)             { runAudioLoop (state, false); }
-    void processBlockQuietTail (benchmark::State& state)    { runAudioLoop (state, true); }
+    void processBlock (benchmark::State& state)             { runAudioLoop (state, Scenario::playing); }
+    void processBlockQuietTail (benchmark::State& state)    { runAudioLoop (state, Scenario::quietTail); }
+    void processBlockRecording (benchmark::State& state)    { runAudioLoop (state, Scenario::recording); }
 }
 
 BENCHMARK (processBlock)->Unit (benchmark::kMicrosecond);
 BENCHMARK (processBlockQuietTail)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockRecording)->Unit (benchmark::kMicrosecond);

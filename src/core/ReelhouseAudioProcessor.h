@@ -86,6 +86,9 @@ public:
         virtual void effectiveTapeLengthChanged() {}
         /** The state property "tapeLengthMode" changed. */
         virtual void tapeLengthModeChanged() {}
+        /** A recording pass ended without a take because it could not be kept; the message says
+            why, for the user. */
+        virtual void recordingFailed (const juce::String& message) {}
     };
 
     /** Told around patch loads; the tape editor is its only implementer. Message thread. */
@@ -466,6 +469,7 @@ public:
     void recordedTakeInstalled (TapeTrack& track) override;
     void recordingStarted (TapeTrack& track) override;
     void recordingRenderFinished (TapeTrack& track) override;
+    void recordingFailed (TapeTrack& track, const juce::String& message) override;
 
     // TapeTransport::Listener
     void recordingStateChanged (bool isRecording) override;

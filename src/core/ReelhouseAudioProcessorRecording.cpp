@@ -94,6 +94,11 @@ void ReelhouseAudioProcessor::recordingRenderFinished (TapeTrack& track)
     commitRecordedTakesWhenDue();
 }
 
+void ReelhouseAudioProcessor::recordingFailed (TapeTrack&, const juce::String& message)
+{
+    callEachListener (uiListeners, [&message] (UIListener& listener) { listener.recordingFailed (message); });
+}
+
 void ReelhouseAudioProcessor::commitRecordedTakesWhenDue()
 {
     const auto anyPending = std::any_of (recordingPasses.begin(), recordingPasses.end(), [] (const auto& p) { return p.pending; });

@@ -1,6 +1,7 @@
 // The track: construction, destruction, and the notices that carry other threads' news to the listeners.
 #include "TapeTrack.h"
 #include "RecordingTakeFileAllocator.h"
+#include "TapeRecordingSession.h"
 
 namespace
 {
@@ -30,6 +31,7 @@ TapeTrack::TapeTrack (int number, TapeTransport& transportToUse, juce::int64 noi
     reverbSendRamp.setTarget (0.0f);
     delaySendRamp.setTarget (0.0f);
 
+    attachRenderAnchor();
     transport.addListener (this);
     loader = std::make_unique<LoaderThread> (*this);
     noticeDelivery.startTimer (noticeDeliveryIntervalMs);
@@ -37,8 +39,10 @@ TapeTrack::TapeTrack (int number, TapeTransport& transportToUse, juce::int64 noi
 
 TapeTrack::~TapeTrack()
 {
+    detachRenderAnchor();
     noticeDelivery.stopTimer();
     transport.removeListener (this);
+    currentSession.store (nullptr);
     loader->stop (loaderStopTimeoutMs);
     loader.reset();
 }
@@ -60,6 +64,8 @@ void TapeTrack::deliverNotices()
     Notice notice;
     while (notices.pop (notice))
         handleNotice (notice);
+
+    keepRecordingRoom();
 
     // Only reached when the message thread stalled for a long time: tell the present state once.
     if (noticesOverflowed.exchange (false))
@@ -98,6 +104,10 @@ void TapeTrack::handleNotice (const Notice& notice)
 
         case Notice::renderFinished:
             callListeners ([this] (Listener& l) { l.recordingRenderFinished (*this); });
+            break;
+
+        case Notice::buttonStateChanged:
+            handleButtonStateChange();
             break;
     }
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 class RecordingTakeFileAllocator;
+class TapeRecordingSession;
 
 /**
     One of the four tracks of the tape machine, numbered 1 to 4.
@@ -94,6 +95,11 @@ public:
 
         /** The take render ended. Message thread. */
         virtual void recordingRenderFinished (TapeTrack& track) {}
+
+        /** A pass ended without a take because it could not be kept (the recordings folder cannot
+            be written, the disk is full); the message says why, for the user. The track's clip is
+            unchanged. Message thread. */
+        virtual void recordingFailed (TapeTrack& track, const juce::String& message) {}
     };
 
     //==============================================================================================
@@ -496,19 +502,30 @@ public:
 
     // Recording -----------------------------------------------------------------------------------
 
-    /** Arms or disarms the track for recording. The flag is stored at once; the rest of the work
-        (the take allocator, listeners) runs on the message thread, posted there when the call
+    /** Arms or disarms the track for recording. The flag is stored at once (the audio thread
+        records only while it is set); the rest of the work (the take allocator, making, ending or
+        discarding the pass, listeners) runs on the message thread, posted there when the call
         comes from another thread (automation and MIDI learn arrive on the audio thread). */
     void setRecordArmed (bool armed);
 
-    /** A recording pass of this track writes. Any thread. (No recording sessions yet: false.) */
-    bool isRecording() const                        { return false; }
+    /** A recording pass of this track writes (its first write or jump has happened). Any thread. */
+    bool isRecording() const                        { return passStarted.load(); }
 
-    /** The preview of every pass of the track, in order. Message thread. (Empty for now.) */
-    std::vector<PreviewBlock> getRecordingPreview() const   { return {}; }
+    /** The preview of every pass of the track that is open or still rendering, in order; empty
+        when the list is being changed at this moment. Message thread. */
+    std::vector<PreviewBlock> getRecordingPreview() const;
 
-    /** Ends the running pass and queues its take. Message thread. (Nothing to end yet.) */
-    void stopRecording() {}
+    /** Makes a pass ready (its temporary file open) unless one is. Message thread. */
+    void startRecording();
+
+    /** Ends the running pass and queues the rendering of its take. Message thread. */
+    void stopRecording();
+
+    /** Drops a pass that has not started writing, without a take. Message thread. */
+    void discardRecording();
+
+    /** The number of passes that are open or whose take is still rendering. Message thread. */
+    int getNumRecordingSessions() const;
 
     /** Post recordingRenderStarted or recordingRenderFinished to the listeners. Any thread. */
     void notifyRecordingRenderStarted();
@@ -527,14 +544,17 @@ public:
 
     // TapeTransport::Listener -----------------------------------------------------------------------
 
-    /** A transport button changed. (Recording sessions will react here.) */
-    void transportButtonStateChanged() override {}
+    /** A transport button changed: an armed track makes its pass ready when record is pending;
+        a pass made ready for a record-pending state that was dropped is discarded. Any thread;
+        posted to the message thread from others. */
+    void transportButtonStateChanged() override;
 
-    /** The tape jumped: playback crossfades to the new position at the next step. Audio thread. */
+    /** The tape jumped: a running pass logs the jump, and playback crossfades to the new position
+        at the next step. Audio thread. */
     void tapePositionJumped (double seconds) override;
 
-    /** Recording switched on or off. Message thread. (Recording sessions will react here.) */
-    void recordingStateChanged (bool isRecording) override {}
+    /** Recording switched on (an armed track starts its pass) or off (the pass ends). Message thread. */
+    void recordingStateChanged (bool isRecording) override;
 
     //==============================================================================================
     /** Samples per step. */
@@ -568,7 +588,7 @@ private:
     /** Something that must reach the listeners on the message thread. */
     struct Notice
     {
-        enum Type { sampleInstalled, clipLoadedCall, loadFailed, recordArmChanged, renderStarted, renderFinished };
+        enum Type { sampleInstalled, clipLoadedCall, loadFailed, recordArmChanged, renderStarted, renderFinished, buttonStateChanged };
 
         Type type = sampleInstalled;
         int generation = anyGeneration;
@@ -627,6 +647,7 @@ private:
 
     // The clip
     FadeShape getFadeShape() const;
+    void fitClipToSample (float clipStart, float lengthSeconds);
 
     // Loading
     void applyLoadedSample (bool clearsStart);
@@ -637,7 +658,23 @@ private:
     void finishLoadFailure (int generation);
 
     // Recording
+    struct RenderAnchor;
+    struct TakeJob;
+    void attachRenderAnchor();
+    void detachRenderAnchor();
     void finishRecordArmChange (bool armed);
+    void handleButtonStateChange();
+    void tellRecordingStarted();
+    void endRecording();
+    std::shared_ptr<TapeRecordingSession> releaseCurrentSession();
+    void removeSession (const std::shared_ptr<TapeRecordingSession>& session);
+    void renderTake (std::shared_ptr<TapeRecordingSession> session);
+    void runTakeJob (const std::shared_ptr<TakeJob>& job);
+    void finishTake (const std::shared_ptr<TakeJob>& job, bool written);
+    void failRecording (const juce::String& message);
+    void writeRecordInput();
+    void recordJump (double seconds);
+    void keepRecordingRoom();
 
     //==============================================================================================
     // Identity and links
@@ -646,6 +683,19 @@ private:
     SamplePlayer player;
     std::unique_ptr<LoaderThread> loader;
     std::shared_ptr<RecordingTakeFileAllocator> takeAllocator;
+
+    // Recording. The audio thread writes into the session that currentSession points at, only
+    // between raising and lowering sessionInUse; the message thread owns it through
+    // currentSessionOwner and, after clearing currentSession, waits until sessionInUse is down
+    // before it lets the session go, so the audio thread never uses a released session.
+    std::atomic<TapeRecordingSession*> currentSession { nullptr };
+    std::atomic<bool> sessionInUse { false };
+    std::atomic<bool> passStarted { false };                          // currentSession has started
+    std::shared_ptr<TapeRecordingSession> currentSessionOwner;        // the message thread
+    std::vector<std::shared_ptr<TapeRecordingSession>> sessions;      // guarded by sessionsLock
+    juce::SpinLock sessionsLock;
+    bool recordingStartedNotified = false;                            // the message thread
+    std::shared_ptr<RenderAnchor> renderAnchor;                       // lets take jobs find the track
 
     // Load state: the message thread, except the flag
     bool loadFailed = false;

@@ -162,3 +162,18 @@ void TapeTrack::setReversed (bool shouldBeReversed)
     triggerDeclick();
     callListeners ([this, shouldBeReversed] (Listener& l) { l.clipReversedChanged (*this, shouldBeReversed); });
 }
+
+void TapeTrack::fitClipToSample (float clipStart, float lengthSeconds)
+{
+    // The whole sample once from clipStart, unpitched, without fades.
+    start = clipStart;
+    offset = clipStart;
+    player.setPitch (1.0f);
+    end = clipStart + lengthSeconds;
+    sourceLoopStart = 0.0f;
+    sourceLoopEnd = lengthSeconds;
+    fadeIn = 0.0f;
+    fadeOut = 0.0f;
+    fadeInCurve = 0.5f;
+    fadeOutCurve = 0.5f;
+}

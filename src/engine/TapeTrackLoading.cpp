@@ -154,15 +154,7 @@ void TapeTrack::applyLoadedSample (bool clearsStart)
         if (clearsStart)
             start = 0.0f;
 
-        offset = start.get();
-        player.setPitch (1.0f);
-        end = start + lengthSeconds;
-        sourceLoopStart = 0.0f;
-        sourceLoopEnd = lengthSeconds;
-        fadeIn = 0.0f;
-        fadeOut = 0.0f;
-        fadeInCurve = 0.5f;
-        fadeOutCurve = 0.5f;
+        fitClipToSample (start, lengthSeconds);
     }
 
     // A stored loop that does not fit the sample gives way to the whole sample.

@@ -116,6 +116,7 @@ void TapeTrack::process (juce::AudioBuffer<float>& trackBuffer, juce::AudioBuffe
         recordBuffer.copyFrom (0, 0, trackBuffer, 0, 0, n);
         recordBuffer.copyFrom (1, 0, trackBuffer, 1, 0, n);
     }
+    writeRecordInput();
 
     const auto tape = advanceTapeGain();
     const auto input = advanceInputGain();
@@ -256,8 +257,9 @@ void TapeTrack::triggerDeclick()
     clipChanged.store (true, std::memory_order_release);
 }
 
-void TapeTrack::tapePositionJumped (double)
+void TapeTrack::tapePositionJumped (double seconds)
 {
+    recordJump (seconds);
     triggerDeclick();
 }
 

@@ -48,6 +48,13 @@ juce::File PlatformPaths::getUserMusicFolder()
                                 : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 }
 
+juce::File PlatformPaths::getTemporaryRecordingFolder()
+{
+    const auto root = testRoot();
+    const auto base = root != juce::File() ? root.getChildFile ("cache") : xdgFolder ("XDG_CACHE_HOME", ".cache");
+    return base.getChildFile (companyFolder).getChildFile (productFolder).getChildFile ("Recording");
+}
+
 juce::File PlatformPaths::getUserHomeFolder()
 {
     const auto root = testRoot();

@@ -15,10 +15,11 @@
     | preferences         | ~/.config/Tin Heron/Spoolwick/Spoolwick.prefs  |
     | application data    | ~/.local/share/Tin Heron/Spoolwick             |
     | recordings          | the user's music folder, then Spoolwick/Recordings |
+    | recording scratch   | ~/.cache/Tin Heron/Spoolwick/Recording         |
 
     Two environment variables move the folders, so that tests never touch the real home folder:
     - SPOOLWICK_ROOT: every user folder above (and the home folder used as the file choosers'
-      start) moves under this folder: "config", "data", "music" and "home".
+      start) moves under this folder: "config", "data", "music", "cache" and "home".
     - SPOOLWICK_RESOURCES: the factory content folder.
 
     All functions may be called from any thread; none creates a folder.
@@ -39,6 +40,10 @@ struct PlatformPaths
 
     /** The user's music folder, under which take files are written. */
     static juce::File getUserMusicFolder();
+
+    /** The user's own folder for the temporary files of recording passes (not shared with other
+        users, unlike the system's temporary folder). */
+    static juce::File getTemporaryRecordingFolder();
 
     /** The user's home folder, the first start folder of the file choosers. */
     static juce::File getUserHomeFolder();

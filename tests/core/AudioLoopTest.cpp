@@ -110,6 +110,40 @@ TEST_F (AudioLoopTest, PlayingTracksAllocateNothing)
     EXPECT_GT (buffer.getMagnitude (0, 0, 512), 0.01f);
 }
 
+TEST_F (AudioLoopTest, RecordingOnAllFourTracksAllocatesNothing)
+{
+    for (int track = 1; track <= 4; ++track)
+        processor->setRecordEnabled (track, true);
+
+    auto& transport = processor->getTapeTransport();
+    transport.toggleRecord (true);
+    transport.play (true);
+
+    // The passes start once the tape moves and the message thread has heard of it.
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
+    {
+        run (1);
+        for (int track = 1; track <= 4; ++track)
+            if (! processor->getTrack (track)->isRecording())
+                return false;
+        return true;
+    }));
+
+    auto buffer = makeBuffer (512);
+    juce::MidiBuffer none;
+    const AllocationCounter allocations;
+    for (int block = 0; block < 100; ++block)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), 0.25f * (float) ((block % 3) - 1), 512);
+        processor->processBlock (buffer, none);
+    }
+    EXPECT_EQ (allocations.getCount(), 0u);
+
+    for (int track = 1; track <= 4; ++track)
+        EXPECT_TRUE (processor->getTrack (track)->isRecording());
+}
+
 TEST_F (AudioLoopTest, OutputIsFiniteAndRoutedToEnabledBusesOnly)
 {
     setParameter ("noise_level", 1.0f);

@@ -1,5 +1,6 @@
 #include "ReelhouseAudioProcessorEditor.h"
 #include "ui/kit/DefaultLookAndFeel.h"
+#include "ui/kit/GUIHelpers.h"
 #include <cmath>
 
 namespace
@@ -178,6 +179,12 @@ void ReelhouseAudioProcessorEditor::filesDropped (const juce::StringArray& files
 }
 
 //==================================================================================================
+void ReelhouseAudioProcessorEditor::recordingFailed (const juce::String& message)
+{
+    // Any component inside the content finds the wrapper that the box belongs in.
+    showMessageBox ("Recording Failed", message, menuArea);
+}
+
 void ReelhouseAudioProcessorEditor::unsupportedPluginStateChanged()
 {
     if (juce::MessageManager::existsAndIsCurrentThread())

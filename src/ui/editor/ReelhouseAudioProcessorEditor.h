@@ -76,6 +76,9 @@ public:
         Any thread. */
     void unsupportedPluginStateChanged() override;
 
+    /** A recording pass could not be kept: the reason is shown in the window. */
+    void recordingFailed (const juce::String& message) override;
+
     /** Applies the "scale" preference, kept within the offered 0.5 to 2, when it differs from the
         current scale by more than 0.01. */
     void preferencesChanged (Preferences& preferences) override;

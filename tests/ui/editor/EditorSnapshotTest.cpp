@@ -56,3 +56,18 @@ TEST_F (EditorSnapshotTest, WritesTheWindowOfANewerFormatSession)
 
     writeSnapshot (editor, "editor-unsupported.png");
 }
+
+TEST_F (EditorSnapshotTest, ShowsWhyARecordingCouldNotBeKept)
+{
+    ReelhouseAudioProcessor processor;
+    ReelhouseAudioProcessorEditor editor (processor);
+
+    const juce::String message ("The recording on track 1 could not be kept: no take file can be made in \"/music/Spoolwick/Recordings\".");
+    processor.recordingFailed (*processor.getTrack (1), message);
+
+    const auto boxes = UiTestSupport::childrenOfType<juce::AlertWindow> (editor.getContentWrapper());
+    ASSERT_EQ (boxes.size(), 1u);
+    EXPECT_EQ (boxes.front()->getDescription(), "Recording Failed. " + message);
+    writeSnapshot (editor, "editor-recording-failed.png");
+    UiTestSupport::dismissModalComponents();
+}
