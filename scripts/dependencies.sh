@@ -10,7 +10,7 @@ packages=(
     libxcursor-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-dseg
-    xvfb xauth libgl1-mesa-dri
+    xvfb xauth libgl1-mesa-dri libxtst6
 )
 
 missing=()
