@@ -29,9 +29,6 @@ public:
     /** Advances count steps, writing each value as next() would return it. */
     void fill (float* values, int count);
 
-    /** A ramp is under way: next() still moves the value. */
-    bool isRamping() const                          { return stepsLeft > 0; }
-
     float getCurrent() const                        { return current; }
     float getTarget() const                         { return target; }
 
