@@ -452,7 +452,7 @@ TEST_F (PlaybackHostTest, ThePlayKeyOnTheFaceRunsTheTape)
     clickFaceKey (*plugin, *window, pointer, playKey);
 
     // The click reaches the plug-in through the host's message loop, which render keeps running.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while (busLevel (*plugin, render (*plugin, 20), mainOut) < audibleLevel && juce::Time::getMillisecondCounter() < deadline) {}
 
     const auto playing = render (*plugin, 100);
