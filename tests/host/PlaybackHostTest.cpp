@@ -468,13 +468,18 @@ TEST_F (PlaybackHostTest, RecordAndPlayOnTheFaceRecordTheInputOntoAnArmedTrack)
     FakePointer pointer;
     ASSERT_TRUE (pointer.isAvailable()) << "the test needs an X display with XTEST: run it under xvfb-run";
 
-    // The host enables the first input bus; every track starts empty.
-    plugin->releaseResources();
+    // A project whose tracks are all empty, reopened by a host that enables the first input bus
+    // before it starts the audio.
+    plugin.reset();
+    plugin = create (false);
+    ASSERT_NE (plugin, nullptr);
     auto layout = plugin->getBusesLayout();
     layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
     ASSERT_TRUE (plugin->setBusesLayout (layout));
+    const auto session = cleanSession ({});
+    plugin->setStateInformation (session.getData(), (int) session.getSize());
     plugin->prepareToPlay (sampleRate, blockSize);
-    loadSession (*plugin, cleanSession ({}));
+    settle (*plugin);
 
     // Track 1 records from input 1 (its default source), armed as a host's automation would.
     const auto armIndex = parameterIndex ("rec_enabled_1");
