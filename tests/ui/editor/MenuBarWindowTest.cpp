@@ -84,13 +84,8 @@ namespace
 
     void writeSnapshot (juce::Component& component, const juce::String& fileName, float scale)
     {
-        const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-        const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        ASSERT_TRUE (UiTestSupport::writeSnapshot (component.createComponentSnapshot (component.getLocalBounds(), true, scale),
+                                                   fileName));
     }
 }
 
