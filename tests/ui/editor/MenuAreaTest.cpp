@@ -55,8 +55,21 @@ namespace
             undoManager.perform (new NamedStep());
         }
 
-        /** Lets the undo manager's change message and posted updates arrive. */
-        void settle() { TestSupport::pumpMessages (50); }
+        /** Runs the message loop until the undo history's next change notice has been delivered
+            (to the bar as well: one delivery tells every listener). */
+        void settle()
+        {
+            struct Notice : public juce::ChangeListener
+            {
+                void changeListenerCallback (juce::ChangeBroadcaster*) override { arrived = true; }
+                bool arrived = false;
+            } notice;
+
+            auto& undoManager = processor->getUndoManager();
+            undoManager.addChangeListener (&notice);
+            EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return notice.arrived; }));
+            undoManager.removeChangeListener (&notice);
+        }
 
         const std::shared_ptr<Preferences> preferences = Preferences::getInstance();
         std::unique_ptr<ReelhouseAudioProcessor> processor;
