@@ -33,6 +33,19 @@ std::unique_ptr<THButton> FaceWidgets::makeButton (juce::Component& parent, cons
     return button;
 }
 
+void FaceWidgets::setTooltip (THButton& button, const juce::String& text)
+{
+    button.tooltipText = text;
+
+    if (auto* bubble = button.getPopupDisplay())
+    {
+        if (text.isEmpty())
+            button.hidePopupDisplay();
+        else
+            bubble->setText (text);
+    }
+}
+
 void FaceWidgets::placeImage (juce::ImageComponent& component, const juce::String& imageName, juce::Point<int> topLeft)
 {
     const auto image = GUIAssets::getImage (imageName);

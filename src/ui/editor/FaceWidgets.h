@@ -34,6 +34,10 @@ namespace FaceWidgets
                                           juce::AudioProcessorParameter* parameter, juce::Point<int> topLeft,
                                           EditHistory* history, juce::LookAndFeel& look);
 
+    /** Gives the button its bubble text; a bubble already shown takes it at once, and an empty
+        text closes it. */
+    void setTooltip (THButton& button, const juce::String& text);
+
     /** Shows the archive image at half its pixel size with its top left at that point; it takes no
         clicks. */
     void placeImage (juce::ImageComponent& component, const juce::String& imageName, juce::Point<int> topLeft);

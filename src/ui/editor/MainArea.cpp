@@ -103,18 +103,6 @@ namespace
         inner.setLookAndFeel (&look);
     }
 
-    void setTooltip (THButton& button, const juce::String& text)
-    {
-        button.tooltipText = text;
-
-        if (auto* bubble = button.getPopupDisplay())
-        {
-            if (text.isEmpty())
-                button.hidePopupDisplay();
-            else
-                bubble->setText (text);
-        }
-    }
 }
 
 //==================================================================================================
@@ -545,7 +533,7 @@ void MainArea::virtualKeyboardVisibilityChanged()
     if (showKeyboardButton != nullptr)
     {
         showKeyboardButton->setToggleState (shown);
-        setTooltip (*showKeyboardButton, shown ? "Hide Virtual Keyboard" : "Show Virtual Keyboard");
+        FaceWidgets::setTooltip (*showKeyboardButton, shown ? "Hide Virtual Keyboard" : "Show Virtual Keyboard");
     }
 
     if (! shown)
@@ -620,7 +608,7 @@ void MainArea::react (Reaction reaction)
         {
             const auto any = processor.isAnyAutoFadeOn();
             autoFadeButton->setToggleState (any);
-            setTooltip (*autoFadeButton, any ? disableAutoFadeText : enableAutoFadeText);
+            FaceWidgets::setTooltip (*autoFadeButton, any ? disableAutoFadeText : enableAutoFadeText);
             updateCrossfade();
             updateAutoFadeButtons();
             break;
