@@ -327,6 +327,45 @@ TEST_F (TapeEditorWindowTest, ALongerTapeWidensTheZoomRangeAtOnce)
     EXPECT_GE (page->getContentDuration(), before + 300.0f - 1.0f);
 }
 
+TEST_F (TapeEditorWindowTest, AFirstTakeOnALinearTapeIsFollowedUntilTheUserZooms)
+{
+    // An empty linear tape: its first take grows as it records.
+    processor->newCassette();
+    processBlocks (2);
+    openPage();
+    processor->setRecordEnabled (1, true);
+    auto& transport = processor->getTapeTransport();
+    auto& head = page->getTimeLine().getPlayHead();
+    const auto visibleBefore = page->getVisibleDuration();
+
+    transport.toggleRecord (true);
+    TestSupport::pumpMessages (30);
+    transport.play (true);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { processBlocks (1); return transport.isRecording(); }));
+    ASSERT_EQ (transport.getPassMode(), 1);
+
+    // When the head reaches 80 % of the view, the view doubles its span in an animation that its
+    // own scroll reports do not stop.
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { processBlocks (4); head.tick(); return page->isAnimating(); }, 20000));
+    EXPECT_TRUE (page->isFollowing());
+    ASSERT_TRUE (waitForAnimation());
+    EXPECT_GT (page->getVisibleDuration(), 1.5f * visibleBefore);
+    EXPECT_TRUE (page->isFollowing());
+    // The head is anchored at 65 % of the view, as far as the tape's start allows.
+    const auto anchoredX = head.getX() - 0.65f * (float) page->getViewport().getViewWidth();
+    EXPECT_NEAR ((float) page->getViewport().getViewPositionX(), juce::jmax (0.0f, anchoredX), 2.0f);
+
+    // Zooming by hand ends following for the rest of the take.
+    click (page->getZoomInButton());
+    head.tick();
+    EXPECT_FALSE (page->isFollowing());
+
+    transport.toggleRecord (true);
+    transport.setStopPressed (true);
+    transport.setStopPressed (false);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { processBlocks (1); return ! processor->isAnyTrackRecording(); }, 30000));
+}
+
 TEST_F (TapeEditorWindowTest, Snapshot)
 {
     ASSERT_TRUE (loadTone (1, 6.0));
