@@ -380,11 +380,5 @@ TEST_F (TapeEditorWindowTest, Snapshot)
     TestSupport::pumpMessages (100);
     EXPECT_TRUE (page->getTrackControls (2).getArmButton().getToggleState());
 
-    const auto image = face->createComponentSnapshot (face->getLocalBounds(), true, 1.0f);
-    const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile ("tape-editor.png");
-    ASSERT_TRUE (file.getParentDirectory().createDirectory());
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk());
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    EXPECT_TRUE (UiTestSupport::writeSnapshot (face->createComponentSnapshot (face->getLocalBounds(), true, 1.0f), "tape-editor.png"));
 }
