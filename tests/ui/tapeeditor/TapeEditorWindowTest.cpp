@@ -63,19 +63,19 @@ namespace
 
         /** Presses at a point of the target, moves by the steps (one drag event each) and lets go. */
         void drag (juce::Component& target, juce::Point<float> from, std::initializer_list<juce::Point<float>> steps,
-                   const std::function<void()>& whileHeld = {})
+                   const std::function<void()>& whileHeld = {}, juce::ModifierKeys modifiers = {})
         {
-            mouse (target, from, false);
-            mouse (target, from, true);
+            mouse (target, from, false, -1, modifiers);
+            mouse (target, from, true, -1, modifiers);
             auto at = from;
             for (auto step : steps)
             {
                 at += step;
-                mouse (target, at, true);
+                mouse (target, at, true, -1, modifiers);
             }
             if (whileHeld)
                 whileHeld();
-            mouse (target, at, false);
+            mouse (target, at, false, -1, modifiers);
         }
 
         bool waitForAnimation()
@@ -126,6 +126,54 @@ TEST_F (TapeEditorWindowTest, ALocatorDragIsOneUndoStep)
 
     processor->getUndoManager().undo();
     EXPECT_NEAR (locator.getSeconds(), before, 0.01f);
+}
+
+TEST_F (TapeEditorWindowTest, LocatorsSnapToClipEndsUnlessCommandIsHeld)
+{
+    ASSERT_TRUE (loadTone (1, 2.0));
+    openPage();
+    set ("locator_pos_1", 1.0f / 900.0f);
+    TestSupport::pumpMessages (20);
+    auto& pane = page->getTimeLine();
+    auto& locator = pane.getLocator (1);
+    const auto pps = page->getPixelsPerSecond();
+    const auto clipEnd = processor->getTrack (1)->getEnd();
+    // To 5 pixels past the clip's end.
+    const auto distance = (clipEnd - locator.getSeconds()) * pps + 5.0f;
+
+    struct Case { juce::ModifierKeys modifiers; float expected; };
+    const Case cases[] = { { {}, clipEnd }, { juce::ModifierKeys::commandModifier, clipEnd + 5.0f / pps } };
+
+    for (const auto& c : cases)
+    {
+        set ("locator_pos_1", 1.0f / 900.0f);
+        TestSupport::pumpMessages (20);
+        drag (pane, { (float) locator.getFlagX() + 4.0f, 18.0f }, { { distance, 0.0f } }, {}, c.modifiers);
+        EXPECT_NEAR (locator.getSeconds(), c.expected, 0.01f) << c.modifiers.getRawFlags();
+    }
+}
+
+TEST_F (TapeEditorWindowTest, LocatorKeysShowTheirParametersAndSendTheTape)
+{
+    openPage();
+    auto& keys = page->getLocatorDisplay();
+    auto& transport = processor->getTapeTransport();
+
+    set ("locator_state_2", 1.0f);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return keys.getKey (2).getToggleState(); }));
+    set ("locator_state_2", 0.0f);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! keys.getKey (2).getToggleState(); }));
+
+    // RTZ sends the running tape to its start at the press.
+    transport.locatorTriggered (5.0f);
+    transport.play (true);
+    processBlocks (20);
+    ASSERT_TRUE (transport.isTapeRunning());
+    ASSERT_GT (transport.getTapePosition(), 4.0);
+    press (keys.getKey (0));
+    processBlocks (1);
+    EXPECT_LT (transport.getTapePosition(), 0.1);
+    release (keys.getKey (0));
 }
 
 TEST_F (TapeEditorWindowTest, DraggingTheTapeEndIsOneStepThatLeavesLinearMode)
