@@ -284,7 +284,7 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
     {
         auto& controller = levelControllers[(size_t) track - 1];
         controller = std::make_unique<ParameterInteractionController> (parameter (ParamIDs::numbered (ParamIDs::level, track)));
-        trackPanels[(size_t) track - 1] = std::make_unique<BasicTrackPanel> (track, processor, history, this, *controller, look);
+        trackPanels[(size_t) track - 1] = std::make_unique<TapeTrackPanel> (processor, parameterState, track, history, this, controller.get(), *blinker);
         addAndMakeVisible (*trackPanels[(size_t) track - 1]);
     }
 
@@ -302,7 +302,9 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
     addChildComponent (frontPanel);
     addChildComponent (trimmerPanel);
 
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    tapeEditor = std::make_unique<TapeEditor> (processor, parameterState, *blinker);
+    addChildComponent (*tapeEditor);
+    for (auto* view : { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         addChildComponent (*view);
 
     midiLearnOverlay.setInterceptsMouseClicks (false, false);
@@ -407,7 +409,8 @@ void MainArea::resized()
 
     panel.setBounds (getLocalBounds());
     midiLearnOverlay.setBounds (getLocalBounds());
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    tapeEditor->setTopLeftPosition (0, 0);
+    for (auto* view : { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         view->setTopLeftPosition (0, 0);
     screenLayer.setTopLeftPosition (screenLayerPosition);
 
@@ -487,12 +490,12 @@ void MainArea::viewStateChanged()
 
     packBrowser.setVisible (v == EditorView::crateKitFolders || v == EditorView::crateKitInstalled || v == EditorView::crateKitDownloads);
     packBrowser.showView (v);
-    tapeEditor.setVisible (v == EditorView::tapeEditor);
+    tapeEditor->setVisible (v == EditorView::tapeEditor);
     renameSamples.setVisible (v == EditorView::saveCassette);
     missingSamples.setVisible (v == EditorView::missingSamples);
     assignOutputs.setVisible (v == EditorView::assignOutputs);
 
-    screenLayer.setVisible (packBrowser.isVisible() || tapeEditor.isVisible() || renameSamples.isVisible()
+    screenLayer.setVisible (packBrowser.isVisible() || tapeEditor->isVisible() || renameSamples.isVisible()
                             || missingSamples.isVisible() || assignOutputs.isVisible());
 
     const auto learning = services.isMidiLearnModeActive();

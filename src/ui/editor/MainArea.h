@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BasicTrackPanel.h"
 #include "CassetteLid.h"
 #include "DelayDisplay.h"
 #include "LevelMeterComponent.h"
 #include "RecordingWarningBlinker.h"
+#include "TapeTrackPanel.h"
 #include "TapeCounter.h"
 #include "TapeReel.h"
 #include "TransportKeys.h"
@@ -19,6 +19,7 @@
 #include "ui/kit/THKnob.h"
 #include "ui/kit/TrackLevelFaderHandler.h"
 #include "ui/kit/VirtualKeyboard.h"
+#include "ui/tapeeditor/TapeEditor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
@@ -103,8 +104,8 @@ public:
     THButton& getAutoFadeButton() noexcept                  { return *autoFadeButton; }
     THButton& getSetButton (int n)                          { return *setButtons[(size_t) n - 1]; }
     THButton* getShowKeyboardButton() noexcept              { return showKeyboardButton.get(); }
-    BasicTrackPanel& getTrackPanel (int track)              { return *trackPanels[(size_t) track - 1]; }
-    ViewPanelPlaceholder& getTapeEditor() noexcept          { return tapeEditor; }
+    TapeTrackPanel& getTrackPanel (int track)               { return *trackPanels[(size_t) track - 1]; }
+    TapeEditor& getTapeEditor() noexcept                    { return *tapeEditor; }
     ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
     ViewPanelPlaceholder& getRenameSamples() noexcept       { return renameSamples; }
     ViewPanelPlaceholder& getPackBrowser() noexcept         { return packBrowser; }
@@ -193,8 +194,9 @@ private:
     std::array<juce::ImageComponent, 2> fxShines;
     std::unique_ptr<RecordingWarningBlinker> blinker;
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
-    std::array<std::unique_ptr<BasicTrackPanel>, 4> trackPanels;
-    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
+    std::array<std::unique_ptr<TapeTrackPanel>, 4> trackPanels;
+    std::unique_ptr<TapeEditor> tapeEditor;
+    ViewPanelPlaceholder missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
                          renameSamples { "Save Cassette" }, packBrowser { "Pack Browser" };
     std::unique_ptr<TapeCounter> tapeCounter;
     std::array<std::unique_ptr<LocatorButton>, 4> locatorButtons;
