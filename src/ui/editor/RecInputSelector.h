@@ -11,6 +11,9 @@
     then does nothing more. A press belongs to the mouse source that began it; presses of a second
     source are ignored until it is released.
 
+    The hold is the key's timer, started at the press with holdMs; its owner (or a test) may read
+    it as a Timer.
+
     Parameter and bus-layout callbacks may come from any thread, the host's audio thread included:
     each posts one re-read of the arm and the source to the message thread behind a weak reference.
     Everything else runs on the message thread.
@@ -18,7 +21,7 @@
 class RecInputSelector : public juce::Component,
                          public ReelhouseAudioProcessor::UIListener,
                          public juce::AudioProcessorParameter::Listener,
-                         private juce::Timer
+                         public juce::Timer
 {
 public:
     /** How long a press is held before the menu opens. */

@@ -4,8 +4,8 @@
 
 // The record-arm key with its source label: a click, a held press and a pull downwards, over a
 // real processor, alone in a window under a content wrapper (where its menu goes). Between a press
-// and its release the tests run no message loop unless they wait for the hold, so the hold timer
-// cannot fire in between.
+// and its release the tests run no message loop, so the hold timer cannot fire in between; the
+// hold test ends the hold itself.
 namespace
 {
     class RecInputSelectorTest : public TrackWidgetWindowTest
@@ -45,8 +45,16 @@ TEST_F (RecInputSelectorTest, AShortClickRunsOnClickAndOpensNoMenu)
 TEST_F (RecInputSelectorTest, AHeldPressOpensTheMenuAndItsReleaseRunsNothing)
 {
     press (*key);
-    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([] { return openMenus() > 0; }));
+    juce::Timer& hold = *key;
+    ASSERT_TRUE (hold.isTimerRunning());
+    EXPECT_EQ (hold.getTimerInterval(), RecInputSelector::holdMs);
+
+    // The hold's time is up (called here rather than waited for, so the test holds on a busy
+    // machine, and no other window's pointer events can end the press meanwhile).
+    hold.timerCallback();
+    EXPECT_GT (openMenus(), 0);
     EXPECT_FALSE (key->isDown()) << "the key is drawn up once its menu shows";
+    EXPECT_FALSE (hold.isTimerRunning());
 
     release (*key);
     EXPECT_EQ (clicks, 0);

@@ -21,6 +21,10 @@ protected:
         wrapper.setTopLeftPosition (10, 10);
         wrapper.addToDesktop (0);
         wrapper.setVisible (true);
+
+        // The display answers a new window with events at its own pointer; they are taken now,
+        // before the test's simulated ones.
+        TestSupport::pumpMessages (50);
     }
 
     /** The number of menus open (each one a modal component). */
