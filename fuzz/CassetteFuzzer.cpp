@@ -37,11 +37,7 @@ namespace
     }
 }
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzSupport::initialise (makeSeeds);
-    return 0;
-}
+SPOOLWICK_FUZZ_SEEDS (makeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
@@ -50,10 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     file.replaceWithData (data, size);
 
     processor.loadCassette (file);
-    processor.getUndoManager().clearUndoHistory();
-    FuzzSupport::waitForTrackLoads (processor);
-    FuzzSupport::renderAndCheck (processor);
-
-    FuzzSupport::checkAfterInput();
+    FuzzSupport::playAndCheck (processor);
     return 0;
 }

@@ -22,11 +22,7 @@ namespace
     }
 }
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzSupport::initialise (makeSeeds);
-    return 0;
-}
+SPOOLWICK_FUZZ_SEEDS (makeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

@@ -162,6 +162,14 @@ void FuzzSupport::renderAndCheck (ReelhouseAudioProcessor& processor, int numBlo
     processor.processBlock (buffer, stop);
 }
 
+void FuzzSupport::playAndCheck (ReelhouseAudioProcessor& processor)
+{
+    processor.getUndoManager().clearUndoHistory();
+    waitForTrackLoads (processor);
+    renderAndCheck (processor);
+    checkAfterInput();
+}
+
 juce::MemoryBlock FuzzSupport::hostStateBlock (const juce::XmlElement& xml)
 {
     juce::MemoryBlock block;

@@ -12,8 +12,9 @@
     the process lives in, the framework's message thread on the fuzzer's thread, seed corpora
     written from the test fixtures, and the checks that must hold after any input.
 
-    A target calls initialise() from LLVMFuzzerInitialize and checkAfterInput() at the end of each
-    input. A failed check prints what failed and aborts, which libFuzzer reports as a crash.
+    A target names its seed maker with SPOOLWICK_FUZZ_SEEDS (which defines LLVMFuzzerInitialize to
+    call initialise()) and calls checkAfterInput() at the end of each input. A failed check prints
+    what failed and aborts, which libFuzzer reports as a crash.
 */
 namespace FuzzSupport
 {
@@ -50,9 +51,21 @@ namespace FuzzSupport
         output sample is finite. */
     void renderAndCheck (ReelhouseAudioProcessor& processor, int numBlocks = 4);
 
+    /** After an input reached the processor: forgets the undo history (so memory stays flat over
+        millions of inputs), waits for the tracks' loads, renders and checks, then checkAfterInput(). */
+    void playAndCheck (ReelhouseAudioProcessor& processor);
+
     /** The state XML of a processor as host state text, as tests write it. */
     juce::MemoryBlock hostStateBlock (const juce::XmlElement& xml);
 
     /** The bytes of a string, without a terminating zero. */
     juce::MemoryBlock bytesOf (const juce::String& text);
 }
+
+/** Defines the target's LLVMFuzzerInitialize: the sandbox, the framework and the seeds of the maker. */
+#define SPOOLWICK_FUZZ_SEEDS(seedMaker) \
+    extern "C" int LLVMFuzzerInitialize (int*, char***) \
+    { \
+        FuzzSupport::initialise (seedMaker); \
+        return 0; \
+    }

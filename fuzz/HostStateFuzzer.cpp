@@ -43,24 +43,17 @@ namespace
     }
 }
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzSupport::initialise (makeSeeds);
-    return 0;
-}
+SPOOLWICK_FUZZ_SEEDS (makeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = FuzzSupport::getProcessor();
     processor.setStateInformation (data, (int) size);
-    processor.getUndoManager().clearUndoHistory();
-    FuzzSupport::renderAndCheck (processor);
+    FuzzSupport::playAndCheck (processor);
 
     // What it kept must read back as a state of its own.
     juce::MemoryBlock back;
     processor.getStateInformation (back);
     FuzzSupport::require (back.getSize() > 0, "the processor returned an empty state");
-
-    FuzzSupport::checkAfterInput();
     return 0;
 }

@@ -33,20 +33,13 @@ namespace
     }
 }
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzSupport::initialise (makeSeeds);
-    return 0;
-}
+SPOOLWICK_FUZZ_SEEDS (makeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
     auto& processor = FuzzSupport::getProcessor();
     juce::MemoryInputStream stream (data, size, false);
     processor.loadPatch (stream, "Fuzz", "Fuzz Pack", 2, true, "Patches/Fuzz.spool");
-    processor.getUndoManager().clearUndoHistory();
-    FuzzSupport::waitForTrackLoads (processor);
-    FuzzSupport::renderAndCheck (processor);
-    FuzzSupport::checkAfterInput();
+    FuzzSupport::playAndCheck (processor);
     return 0;
 }

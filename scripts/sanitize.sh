@@ -22,13 +22,7 @@ bash scripts/dependencies.sh
 
 jobs=${SPOOLWICK_JOBS:-$(nproc)}
 test_jobs=${SPOOLWICK_TEST_JOBS:-$jobs}
-here=$(pwd)
-suppressions="$here/scripts/sanitizers"
-reports="$here/$build/sanitizer-reports"
-mkdir -p "$build"
-rm -rf "$reports"
-mkdir -p "$reports"
-
+reports_name=sanitizer-reports
 source scripts/sanitizers/environment.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOOLWICK_SANITIZE="$kind" \
@@ -59,13 +53,6 @@ if grep -a -q -E "$pattern" "$reports/ctest.log"; then
     status=1
 fi
 
-if compgen -G "$reports/report*" > /dev/null; then
-    echo "Sanitizer reports:" >&2
-    for report in "$reports"/report*; do
-        echo "==== $report" >&2
-        cat "$report" >&2
-    done
-    status=1
-fi
+print_sanitizer_reports || status=1
 
 exit $status

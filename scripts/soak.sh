@@ -17,12 +17,7 @@ jobs=${SPOOLWICK_JOBS:-$(nproc)}
 
 bash scripts/dependencies.sh
 
-here=$(pwd)
-suppressions="$here/scripts/sanitizers"
-reports="$here/$build/sanitizer-reports-soak"
-mkdir -p "$build"
-rm -rf "$reports"
-mkdir -p "$reports"
+reports_name=sanitizer-reports-soak
 source scripts/sanitizers/environment.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOOLWICK_SANITIZE=address \
@@ -32,13 +27,6 @@ cmake --build "$build" --parallel "$jobs" --target spoolwick_soak
 status=0
 "$build/tools/spoolwick_soak" --minutes "$minutes" ${seed:+--seed "$seed"} || status=$?
 
-if compgen -G "$reports/report*" > /dev/null; then
-    echo "Sanitizer reports:" >&2
-    for report in "$reports"/report*; do
-        echo "==== $report" >&2
-        cat "$report" >&2
-    done
-    status=1
-fi
+print_sanitizer_reports || status=1
 
 exit $status
