@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Spoolwick need, when any is missing.
+# Extra packages that only one script needs (clang for the fuzz targets) come as arguments.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-dseg
     xvfb xauth libgl1-mesa-dri libxtst6
+    "$@"
 )
 
 missing=()

@@ -21,20 +21,9 @@ esac
 bash scripts/dependencies.sh
 
 jobs=${SPOOLWICK_JOBS:-$(nproc)}
-here=$(pwd)
-suppressions="$here/scripts/sanitizers"
-reports="$here/$build/sanitizer-reports"
-mkdir -p "$build"
-rm -rf "$reports"
-mkdir -p "$reports"
-
-# Reports go to files (one per process), so none is lost in a test's captured output or in a
-# process whose exit status nobody reads. Undefined behaviour stops the process like a memory error.
-common="log_path=$reports/report:print_stacktrace=1"
-export ASAN_OPTIONS="$common:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
-export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="$common:halt_on_error=1:suppressions=$suppressions/ubsan.supp"
-export TSAN_OPTIONS="$common:halt_on_error=1:suppressions=$suppressions/tsan.supp"
+test_jobs=${SPOOLWICK_TEST_JOBS:-$jobs}
+reports_name=sanitizer-reports
+source scripts/sanitizers/environment.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPOOLWICK_SANITIZE="$kind" \
       -DSPOOLWICK_WARNINGS_AS_ERRORS=ON -DSPOOLWICK_BUILD_BENCHMARKS=OFF
@@ -54,7 +43,7 @@ fi
 
 status=0
 (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --parallel "$jobs" --output-on-failure --timeout 1200) 2>&1 | tee "$reports/ctest.log" || status=$?
+    ctest --parallel "$test_jobs" --output-on-failure --timeout 1200) 2>&1 | tee "$reports/ctest.log" || status=$?
 
 # Some runtimes write to the test's output whatever log_path says: look there too.
 pattern='runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer'
@@ -64,13 +53,6 @@ if grep -a -q -E "$pattern" "$reports/ctest.log"; then
     status=1
 fi
 
-if compgen -G "$reports/report*" > /dev/null; then
-    echo "Sanitizer reports:" >&2
-    for report in "$reports"/report*; do
-        echo "==== $report" >&2
-        cat "$report" >&2
-    done
-    status=1
-fi
+print_sanitizer_reports || status=1
 
 exit $status
