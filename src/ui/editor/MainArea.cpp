@@ -314,7 +314,7 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
     addChildComponent (frontPanel);
     addChildComponent (trimmerPanel);
 
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    for (auto* view : std::initializer_list<juce::Component*> { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         addChildComponent (*view);
 
     midiLearnOverlay.setInterceptsMouseClicks (false, false);
@@ -419,7 +419,7 @@ void MainArea::resized()
 
     panel.setBounds (getLocalBounds());
     midiLearnOverlay.setBounds (getLocalBounds());
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    for (auto* view : std::initializer_list<juce::Component*> { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         view->setTopLeftPosition (0, 0);
     screenLayer.setTopLeftPosition (screenLayerPosition);
 

@@ -10,6 +10,7 @@
 #include "TransportKeys.h"
 #include "ViewPanelPlaceholder.h"
 #include "core/ReelhouseAudioProcessor.h"
+#include "ui/librarywindows/CrateKitDisplay.h"
 #include "ui/kit/AutoCrossfadeHandler.h"
 #include "ui/kit/DirtyFlag.h"
 #include "ui/kit/ParameterInteractionController.h"
@@ -107,7 +108,7 @@ public:
     ViewPanelPlaceholder& getTapeEditor() noexcept          { return tapeEditor; }
     ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
     ViewPanelPlaceholder& getRenameSamples() noexcept       { return renameSamples; }
-    ViewPanelPlaceholder& getPackBrowser() noexcept         { return packBrowser; }
+    CrateKitDisplay& getPackBrowser() noexcept              { return packBrowser; }
     ViewPanelPlaceholder& getAssignOutputs() noexcept       { return assignOutputs; }
     juce::Component& getMidiLearnOverlay() noexcept         { return midiLearnOverlay; }
     juce::Component& getScreenLayer() noexcept              { return screenLayer; }
@@ -195,7 +196,8 @@ private:
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
     std::array<std::unique_ptr<BasicTrackPanel>, 4> trackPanels;
     ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
-                         renameSamples { "Save Cassette" }, packBrowser { "Pack Browser" };
+                         renameSamples { "Save Cassette" };
+    CrateKitDisplay packBrowser { processor };
     std::unique_ptr<TapeCounter> tapeCounter;
     std::array<std::unique_ptr<LocatorButton>, 4> locatorButtons;
     std::array<std::unique_ptr<THButton>, 3> setButtons;
