@@ -501,6 +501,8 @@ void MainArea::viewStateChanged()
     packBrowser.showView (v);
     tapeEditor.setVisible (v == EditorView::tapeEditor);
     renameSamples.setVisible (v == EditorView::saveCassette);
+    if (v == EditorView::saveCassette)
+        renameSamples.refresh();
     missingSamples.setVisible (v == EditorView::missingSamples);
     assignOutputs.setVisible (v == EditorView::assignOutputs);
 

@@ -11,6 +11,7 @@
 #include "ViewPanelPlaceholder.h"
 #include "core/ReelhouseAudioProcessor.h"
 #include "ui/librarywindows/CrateKitDisplay.h"
+#include "ui/librarywindows/RenameSamples.h"
 #include "ui/kit/AutoCrossfadeHandler.h"
 #include "ui/kit/DirtyFlag.h"
 #include "ui/kit/ParameterInteractionController.h"
@@ -107,7 +108,7 @@ public:
     BasicTrackPanel& getTrackPanel (int track)              { return *trackPanels[(size_t) track - 1]; }
     ViewPanelPlaceholder& getTapeEditor() noexcept          { return tapeEditor; }
     ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
-    ViewPanelPlaceholder& getRenameSamples() noexcept       { return renameSamples; }
+    RenameSamples& getRenameSamples() noexcept              { return renameSamples; }
     CrateKitDisplay& getPackBrowser() noexcept              { return packBrowser; }
     ViewPanelPlaceholder& getAssignOutputs() noexcept       { return assignOutputs; }
     juce::Component& getMidiLearnOverlay() noexcept         { return midiLearnOverlay; }
@@ -195,8 +196,8 @@ private:
     std::unique_ptr<RecordingWarningBlinker> blinker;
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
     std::array<std::unique_ptr<BasicTrackPanel>, 4> trackPanels;
-    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
-                         renameSamples { "Save Cassette" };
+    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" };
+    RenameSamples renameSamples { processor };
     CrateKitDisplay packBrowser { processor };
     std::unique_ptr<TapeCounter> tapeCounter;
     std::array<std::unique_ptr<LocatorButton>, 4> locatorButtons;
