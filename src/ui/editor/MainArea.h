@@ -11,6 +11,7 @@
 #include "ViewPanelPlaceholder.h"
 #include "core/ReelhouseAudioProcessor.h"
 #include "ui/librarywindows/CrateKitDisplay.h"
+#include "ui/librarywindows/MissingSamplesComponent.h"
 #include "ui/librarywindows/RenameSamples.h"
 #include "ui/kit/AutoCrossfadeHandler.h"
 #include "ui/kit/DirtyFlag.h"
@@ -107,7 +108,7 @@ public:
     THButton* getShowKeyboardButton() noexcept              { return showKeyboardButton.get(); }
     BasicTrackPanel& getTrackPanel (int track)              { return *trackPanels[(size_t) track - 1]; }
     ViewPanelPlaceholder& getTapeEditor() noexcept          { return tapeEditor; }
-    ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
+    MissingSamplesComponent& getMissingSamples() noexcept   { return missingSamples; }
     RenameSamples& getRenameSamples() noexcept              { return renameSamples; }
     CrateKitDisplay& getPackBrowser() noexcept              { return packBrowser; }
     ViewPanelPlaceholder& getAssignOutputs() noexcept       { return assignOutputs; }
@@ -196,7 +197,8 @@ private:
     std::unique_ptr<RecordingWarningBlinker> blinker;
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
     std::array<std::unique_ptr<BasicTrackPanel>, 4> trackPanels;
-    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" };
+    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, assignOutputs { "Assign Outputs" };
+    MissingSamplesComponent missingSamples { processor };
     RenameSamples renameSamples { processor };
     CrateKitDisplay packBrowser { processor };
     std::unique_ptr<TapeCounter> tapeCounter;

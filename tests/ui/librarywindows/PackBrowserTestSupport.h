@@ -17,6 +17,7 @@ class PackBrowserTest : public FaceWindowTest
 {
 protected:
     static constexpr int waitMs = 20000;
+    static constexpr double toneRate = 44100.0;
 
     /** A catalogue entry as the service lists it. */
     struct CatalogEntry
@@ -117,6 +118,60 @@ protected:
         root->setProperty ("packs", packs);
         server.serve (CrateKitDownloadManager::catalogPath, TestHttpServer::Response::text (200, juce::JSON::toString (juce::var (root))));
     }
+
+    /** A second of a sine as a WAV file below the test root. */
+    static juce::File writeTone (const juce::String& relativePath)
+    {
+        const auto file = TestSupport::getTestRoot().getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        const auto bytes = AudioFixtures::encode (AudioFixtures::Format::wav, AudioFixtures::sine (1, (int) toneRate, toneRate, 220.0, 0.5f),
+                                                  toneRate);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+
+    /** Sets the session as a host state: the tracks' locations (empty for none) and the name. */
+    void setSession (const std::vector<juce::String>& locations, const juce::String& name = "Session",
+                     const juce::String& firstTrackName = {})
+    {
+        juce::ValueTree root ("Reelhouse");
+        root.setProperty ("stateFormatVersion", 2, nullptr);
+        root.setProperty ("Name", name, nullptr);
+        juce::ValueTree tracks ("Tracks");
+        for (int number = 1; number <= 4; ++number)
+        {
+            juce::ValueTree sample ("Sample");
+            sample.setProperty ("location", (size_t) number <= locations.size() ? locations[(size_t) number - 1] : juce::String(), nullptr);
+            sample.setProperty ("end", 1.0, nullptr);
+            if (number == 1 && firstTrackName.isNotEmpty())
+                sample.setProperty ("displayNameOverride", firstTrackName, nullptr);
+            juce::ValueTree track ("Track");
+            track.setProperty ("number", number, nullptr);
+            track.appendChild (sample, nullptr);
+            tracks.appendChild (track, nullptr);
+        }
+        root.appendChild (tracks, nullptr);
+        const auto state = ProcessorTestSupport::hostState (root.toXmlString());
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        waitForSamples();
+    }
+
+    /** Runs audio until every track has taken its sample. */
+    void waitForSamples()
+    {
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 512);
+            juce::MidiBuffer midi;
+            processor->processBlock (buffer, midi);
+            for (int track = 1; track <= 4; ++track)
+                if (processor->getTrack (track)->isLoadingSample())
+                    return false;
+            return true;
+        }, waitMs));
+    }
+
+    static juce::String fileLocation (const juce::File& file) { return SampleLocation::fromFile (file).toString(); }
 
     /** Scans the folders of the "path" preference as well, and waits for the scan's snapshot to
         reach the windows. */

@@ -7,63 +7,9 @@
 // by a completed save, and put back by every other way out, closing the window included.
 namespace
 {
-    constexpr double toneRate = 44100.0;
-
     class RenameSamplesTest : public PackBrowserTest
     {
     protected:
-        /** A second of a sine as a WAV file below the test root. */
-        static juce::File writeTone (const juce::String& relativePath)
-        {
-            const auto file = TestSupport::getTestRoot().getChildFile (relativePath);
-            file.getParentDirectory().createDirectory();
-            const auto bytes = AudioFixtures::encode (AudioFixtures::Format::wav, AudioFixtures::sine (1, (int) toneRate, toneRate, 220.0, 0.5f),
-                                                      toneRate);
-            file.replaceWithData (bytes.getData(), bytes.getSize());
-            return file;
-        }
-
-        /** Sets the session as a host state: the tracks' locations (empty for none) and the name. */
-        void setSession (const std::vector<juce::String>& locations, const juce::String& name = "Session",
-                         const juce::String& firstTrackName = {})
-        {
-            juce::ValueTree root ("Reelhouse");
-            root.setProperty ("stateFormatVersion", 2, nullptr);
-            root.setProperty ("Name", name, nullptr);
-            juce::ValueTree tracks ("Tracks");
-            for (int number = 1; number <= 4; ++number)
-            {
-                juce::ValueTree sample ("Sample");
-                sample.setProperty ("location", (size_t) number <= locations.size() ? locations[(size_t) number - 1] : juce::String(), nullptr);
-                sample.setProperty ("end", 1.0, nullptr);
-                if (number == 1 && firstTrackName.isNotEmpty())
-                    sample.setProperty ("displayNameOverride", firstTrackName, nullptr);
-                juce::ValueTree track ("Track");
-                track.setProperty ("number", number, nullptr);
-                track.appendChild (sample, nullptr);
-                tracks.appendChild (track, nullptr);
-            }
-            root.appendChild (tracks, nullptr);
-            const auto state = ProcessorTestSupport::hostState (root.toXmlString());
-            processor->setStateInformation (state.getData(), (int) state.getSize());
-            waitForSamples();
-        }
-
-        /** Runs audio until every track has taken its sample. */
-        void waitForSamples()
-        {
-            ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
-            {
-                juce::AudioBuffer<float> buffer (juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 512);
-                juce::MidiBuffer midi;
-                processor->processBlock (buffer, midi);
-                for (int track = 1; track <= 4; ++track)
-                    if (processor->getTrack (track)->isLoadingSample())
-                        return false;
-                return true;
-            }, waitMs));
-        }
-
         /** Opens the face on the save page. */
         RenameSamples& openPage()
         {
@@ -89,7 +35,6 @@ namespace
         juce::StringArray warnings;
     };
 
-    juce::String fileLocation (const juce::File& file) { return SampleLocation::fromFile (file).toString(); }
 }
 
 TEST_F (RenameSamplesTest, NamesAreAcceptedOnlyWhenAFileCanCarryThem)
