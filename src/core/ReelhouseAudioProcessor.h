@@ -434,6 +434,11 @@ public:
     /** Relinks a missing sample; through the undo manager when asked. */
     void setSampleLocation (int track, const SampleLocation& location, bool undoable);
 
+    /** Points tracks at where their missing samples are now, as one undo step "Relink Sample" (none
+        when the list is empty). A track whose location does not change (its sample came back) is
+        loaded again, which an unchanged location alone would not do. */
+    void relinkSamples (const std::vector<std::pair<int, SampleLocation>>& relinks);
+
     /** The clip node's "path", empty when absent. */
     juce::String getSamplePath (int track) const;
 

@@ -154,6 +154,26 @@ void ReelhouseAudioProcessor::setSampleLocation (int track, const SampleLocation
     }
 }
 
+void ReelhouseAudioProcessor::relinkSamples (const std::vector<std::pair<int, SampleLocation>>& relinks)
+{
+    if (relinks.empty())
+        return;
+
+    beginUndoableEdit ("Relink Sample");
+    for (const auto& [number, location] : relinks)
+    {
+        auto* binder = getClipData (number);
+        auto* track = getTrack (number);
+        if (binder == nullptr || track == nullptr)
+            continue;
+
+        if (location == track->getSampleLocation())
+            binder->loadSample (location);
+        else
+            binder->setLocation (location, true);
+    }
+}
+
 juce::String ReelhouseAudioProcessor::getSamplePath (int track) const
 {
     return getClipNode (track).getProperty ("path").toString();

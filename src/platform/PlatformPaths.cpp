@@ -55,6 +55,13 @@ juce::File PlatformPaths::getTemporaryRecordingFolder()
     return base.getChildFile (companyFolder).getChildFile (productFolder).getChildFile ("Recording");
 }
 
+juce::File PlatformPaths::getTrashFolder()
+{
+    const auto root = testRoot();
+    const auto base = root != juce::File() ? root.getChildFile ("data") : xdgFolder ("XDG_DATA_HOME", ".local/share");
+    return base.getChildFile ("Trash");
+}
+
 juce::File PlatformPaths::getUserHomeFolder()
 {
     const auto root = testRoot();

@@ -16,6 +16,7 @@
     | application data    | ~/.local/share/Tin Heron/Spoolwick             |
     | recordings          | the user's music folder, then Spoolwick/Recordings |
     | recording scratch   | ~/.cache/Tin Heron/Spoolwick/Recording         |
+    | trash               | ~/.local/share/Trash                           |
 
     Two environment variables move the folders, so that tests never touch the real home folder:
     - SPOOLWICK_ROOT: every user folder above (and the home folder used as the file choosers'
@@ -44,6 +45,10 @@ struct PlatformPaths
     /** The user's own folder for the temporary files of recording passes (not shared with other
         users, unlike the system's temporary folder). */
     static juce::File getTemporaryRecordingFolder();
+
+    /** The user's freedesktop trash ("Trash" in the XDG data folder; under SPOOLWICK_ROOT, in
+        its "data" folder). */
+    static juce::File getTrashFolder();
 
     /** The user's home folder, the first start folder of the file choosers. */
     static juce::File getUserHomeFolder();

@@ -304,7 +304,7 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
 
     tapeEditor = std::make_unique<TapeEditor> (processor, parameterState, *blinker);
     addChildComponent (*tapeEditor);
-    for (auto* view : { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    for (auto* view : std::initializer_list<juce::Component*> { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         addChildComponent (*view);
 
     midiLearnOverlay.setInterceptsMouseClicks (false, false);
@@ -410,7 +410,7 @@ void MainArea::resized()
     panel.setBounds (getLocalBounds());
     midiLearnOverlay.setBounds (getLocalBounds());
     tapeEditor->setTopLeftPosition (0, 0);
-    for (auto* view : { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    for (auto* view : std::initializer_list<juce::Component*> { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         view->setTopLeftPosition (0, 0);
     screenLayer.setTopLeftPosition (screenLayerPosition);
 
@@ -492,6 +492,8 @@ void MainArea::viewStateChanged()
     packBrowser.showView (v);
     tapeEditor->setVisible (v == EditorView::tapeEditor);
     renameSamples.setVisible (v == EditorView::saveCassette);
+    if (v == EditorView::saveCassette)
+        renameSamples.refresh();
     missingSamples.setVisible (v == EditorView::missingSamples);
     assignOutputs.setVisible (v == EditorView::assignOutputs);
 

@@ -10,6 +10,9 @@
 #include "TransportKeys.h"
 #include "ViewPanelPlaceholder.h"
 #include "core/ReelhouseAudioProcessor.h"
+#include "ui/librarywindows/CrateKitDisplay.h"
+#include "ui/librarywindows/MissingSamplesComponent.h"
+#include "ui/librarywindows/RenameSamples.h"
 #include "ui/kit/AutoCrossfadeHandler.h"
 #include "ui/kit/DirtyFlag.h"
 #include "ui/kit/ParameterInteractionController.h"
@@ -106,9 +109,9 @@ public:
     THButton* getShowKeyboardButton() noexcept              { return showKeyboardButton.get(); }
     TapeTrackPanel& getTrackPanel (int track)               { return *trackPanels[(size_t) track - 1]; }
     TapeEditor& getTapeEditor() noexcept                    { return *tapeEditor; }
-    ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
-    ViewPanelPlaceholder& getRenameSamples() noexcept       { return renameSamples; }
-    ViewPanelPlaceholder& getPackBrowser() noexcept         { return packBrowser; }
+    MissingSamplesComponent& getMissingSamples() noexcept   { return missingSamples; }
+    RenameSamples& getRenameSamples() noexcept              { return renameSamples; }
+    CrateKitDisplay& getPackBrowser() noexcept              { return packBrowser; }
     ViewPanelPlaceholder& getAssignOutputs() noexcept       { return assignOutputs; }
     juce::Component& getMidiLearnOverlay() noexcept         { return midiLearnOverlay; }
     juce::Component& getScreenLayer() noexcept              { return screenLayer; }
@@ -196,8 +199,10 @@ private:
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
     std::array<std::unique_ptr<TapeTrackPanel>, 4> trackPanels;
     std::unique_ptr<TapeEditor> tapeEditor;
-    ViewPanelPlaceholder missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
-                         renameSamples { "Save Cassette" }, packBrowser { "Pack Browser" };
+    ViewPanelPlaceholder assignOutputs { "Assign Outputs" };
+    MissingSamplesComponent missingSamples { processor };
+    RenameSamples renameSamples { processor };
+    CrateKitDisplay packBrowser { processor };
     std::unique_ptr<TapeCounter> tapeCounter;
     std::array<std::unique_ptr<LocatorButton>, 4> locatorButtons;
     std::array<std::unique_ptr<THButton>, 3> setButtons;

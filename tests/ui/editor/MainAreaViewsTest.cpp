@@ -105,7 +105,7 @@ TEST_F (FaceViewsTest, ViewsSwitchThePanelsAndLearnModeLiesOverEverything)
 
     processor->showView (EditorView::crateKitInstalled);
     EXPECT_EQ (panels(), (std::vector<bool> { false, true, false, false, false }));
-    EXPECT_EQ (face->getPackBrowser().getShownView(), EditorView::crateKitInstalled);
+    EXPECT_EQ (face->getPackBrowser().getCurrentView(), EditorView::crateKitInstalled);
     EXPECT_TRUE (isShowing (face->getScreenLayer()));
     EXPECT_GT (face->getIndexOfChildComponent (&face->getScreenLayer()), face->getIndexOfChildComponent (&face->getPackBrowser()));
     bool layerTakesClicks = true, layerChildrenTakeClicks = true;

@@ -1,0 +1,188 @@
+#include "PackBrowserTestSupport.h"
+#include "base/Preferences.h"
+#include "ui/librarywindows/MissingSamplesComponent.h"
+
+// The missing samples page on the face with the real processor: its rows, and relinking from an
+// audio file, a cassette or a pack, after which the tracks really load again.
+namespace
+{
+    class MissingSamplesComponentTest : public PackBrowserTest
+    {
+    protected:
+        /** Opens the face; the processor shows the page by itself when a load has failed. */
+        MissingSamplesComponent& openPage()
+        {
+            openFace();
+            auto& page = face->getMissingSamples();
+            page.chooseFile = [this] (const juce::String& buttonName, const juce::File& start) { asked.push_back ({ buttonName, start }); };
+            return page;
+        }
+
+        bool failed (int track) { return processor->getTrack (track)->hasSampleLoadingFailed(); }
+
+        /** Loudest output over a while after a key press on the tracks. */
+        float playKey()
+        {
+            juce::MidiBuffer key;
+            key.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            float loudest = 0.0f;
+            for (int block = 0; block < 40; ++block)
+            {
+                juce::AudioBuffer<float> buffer (juce::jmax (processor->getTotalNumInputChannels(), processor->getTotalNumOutputChannels()), 512);
+                buffer.clear();
+                auto midi = block == 0 ? key : juce::MidiBuffer();
+                processor->processBlock (buffer, midi);
+                loudest = juce::jmax (loudest, buffer.getMagnitude (0, 0, 512));
+            }
+            return loudest;
+        }
+
+        std::vector<std::pair<juce::String, juce::File>> asked;
+    };
+}
+
+TEST_F (MissingSamplesComponentTest, RowsNameTheSampleAndWhereItWasExpected)
+{
+    struct Case { SampleLocation location; bool loadFailed; MissingSamplesComponent::RowTexts expected; };
+    const Case cases[] {
+        { { SampleLocation::file, {}, "/home/me/Drums/kick.wav", 0 }, true, { "kick.wav", "/home/me/Drums", true } },
+        { { SampleLocation::file, {}, "/home/me/Drums/kick.wav", 0 }, false, { "kick.wav", "/home/me/Drums", false } },
+        { { SampleLocation::patch, "/home/me/Beat.cassette", "kick.wav", 0 }, true, { "kick.wav", "/home/me/Beat.cassette", true } },
+        { { SampleLocation::pack, "Tape Keys", "Tones/Sine", 0 }, true, { "Sine", "Tape Keys", true } },
+        { { SampleLocation::pack, "Tape Keys", "Tones\\Sine", 0 }, true, { "Sine", "Tape Keys", true } },
+        { {}, true, { "", "", false } },
+        { { 7, "x", "y/z", 0 }, true, { "z", "!!!", true } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.location.toString());
+        const auto row = MissingSamplesComponent::describeRow (c.location, c.loadFailed);
+        EXPECT_EQ (row.name, c.expected.name);
+        EXPECT_EQ (row.location, c.expected.location);
+        EXPECT_EQ (row.missing, c.expected.missing);
+    }
+}
+
+TEST_F (MissingSamplesComponentTest, AnAudioFileRelinksOnlyItsRowsTrackWhichThenPlays)
+{
+    const auto gone = TestSupport::getTestRoot().getChildFile ("Gone/kick.wav");
+    const auto goneLocation = SampleLocation (SampleLocation::file, {}, gone.getFullPathName(), 0).toString();
+    setSession ({ goneLocation, {}, goneLocation });
+    auto& page = openPage();
+    ASSERT_TRUE (failed (1) && failed (3));
+    EXPECT_EQ (processor->getCurrentView(), EditorView::missingSamples);
+    EXPECT_EQ (page.getNameLabel (3).getText(), "kick.wav");
+    EXPECT_EQ (page.getLocationLabel (3).getText(), gone.getParentDirectory().getFullPathName());
+    EXPECT_TRUE (page.getFindButton (3).isVisible());
+    EXPECT_FALSE (page.getFindButton (2).isVisible());
+    EXPECT_NEAR (page.getNameLabel (2).getAlpha(), 0.5f, 0.01f);
+    writeSnapshot ("missing-samples.png");
+
+    click (page.getFindButton (3));
+    ASSERT_EQ (asked.size(), 1u);
+    EXPECT_EQ (asked[0].first, "Find 3");
+
+    // A cancelled dialog changes nothing.
+    page.fileChosen ("Find 3", {});
+    EXPECT_TRUE (failed (3));
+
+    clearHistory();
+    const auto found = writeTone ("Found/kick.wav");
+    page.fileChosen ("Find 3", found);
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Relink Sample"));
+    waitForSamples();
+    EXPECT_FALSE (failed (3));
+    EXPECT_EQ (processor->getTrack (3)->getSampleLocation().path, found.getFullPathName());
+    EXPECT_TRUE (failed (1)) << "only the row's track is relinked";
+    EXPECT_FALSE (page.getFindButton (3).isVisible());
+    EXPECT_GT (playKey(), 0.1f);   // the tape's noise alone stays near 0.006
+
+    // The next dialog starts where the last file was found.
+    click (page.getFindButton (1));
+    ASSERT_EQ (asked.size(), 2u);
+    EXPECT_EQ (asked[1].second, found.getParentDirectory());
+}
+
+TEST_F (MissingSamplesComponentTest, ACassetteRelinksEveryTrackThatMissesOneOfItsSamples)
+{
+    const auto kick = fileLocation (writeTone ("kick.wav"));
+    const auto snare = fileLocation (writeTone ("snare.wav"));
+    setSession ({ kick, snare });
+    const auto saved = TestSupport::getTestRoot().getChildFile ("Cassettes/Beat.cassette");
+    ASSERT_TRUE (processor->saveCassette (saved));
+    const auto kickEntry = processor->getTrack (1)->getSampleLocation();
+    const auto snareEntry = processor->getTrack (2)->getSampleLocation();
+    ASSERT_EQ (kickEntry.kind, SampleLocation::patch);
+
+    // The cassette moves; tracks 2 and 4 still expect it where it was.
+    const auto moved = TestSupport::getTestRoot().getChildFile ("Moved/Beat Tape.cassette");
+    ASSERT_TRUE (moved.getParentDirectory().createDirectory());
+    ASSERT_TRUE (saved.moveFileTo (moved));
+    setSession ({ {}, kickEntry.toString(), {}, snareEntry.toString() });
+    auto& page = openPage();
+    ASSERT_TRUE (failed (2) && failed (4));
+    EXPECT_EQ (page.getLocationLabel (2).getText(), saved.getFullPathName());
+
+    clearHistory();
+    page.fileChosen ("Find 2", moved);
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Relink Sample")) << "one step for every track";
+    waitForSamples();
+    EXPECT_FALSE (failed (2));
+    EXPECT_FALSE (failed (4));
+    EXPECT_EQ (processor->getTrack (2)->getSampleLocation().base, moved.getFullPathName());
+    EXPECT_EQ (processor->getTrack (4)->getSampleLocation().path, snareEntry.path);
+    EXPECT_EQ (processor->getCurrentView(), EditorView::none) << "nothing is missing any more";
+}
+
+TEST_F (MissingSamplesComponentTest, APackAddsItsFolderOnceAndItsTracksLoadWhenItIsListed)
+{
+    setSession ({ "pack://MyPack/Tones/Sine", {}, "pack://MyPack/Tones/Sine" });
+    auto& page = openPage();
+    ASSERT_TRUE (failed (1) && failed (3));
+    EXPECT_EQ (page.getLocationLabel (1).getText(), "MyPack");
+
+    const auto folder = TestSupport::getTestRoot().getChildFile ("Elsewhere");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto bytes = packBytes ("MyPack", "1.0.0", {}, 4800);
+    const auto pack = folder.getChildFile ("MyPack.cratekit");
+    ASSERT_TRUE (pack.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto countFolder = [&]
+    {
+        const auto path = processor->getPreferences().getSearchPath();
+        int count = 0;
+        for (int i = 0; i < path.getNumPaths(); ++i)
+            count += path[i] == folder ? 1 : 0;
+        return count;
+    };
+
+    page.fileChosen ("Find 1", pack);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { waitForSamples(); return ! failed (1) && ! failed (3); }, waitMs));
+    EXPECT_EQ (countFolder(), 1);
+    page.fileChosen ("Find 1", pack);
+    EXPECT_EQ (countFolder(), 1) << "the folder is added once";
+}
+
+TEST_F (MissingSamplesComponentTest, RemoveEmptiesTheTrackAndCloseLeaves)
+{
+    const auto gone = SampleLocation (SampleLocation::file, {}, TestSupport::getTestRoot().getChildFile ("Gone/hat.wav").getFullPathName(), 0);
+    setSession ({ {}, gone.toString() });
+    auto& page = openPage();
+    ASSERT_TRUE (page.getRemoveButton (2).isVisible());
+
+    EXPECT_TRUE (page.hitTest (100, 404));
+    EXPECT_FALSE (page.hitTest (100, 405));
+
+    clearHistory();
+    click (page.getRemoveButton (2));
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Remove Sample"));
+    waitForSamples();
+    EXPECT_EQ (processor->getTrack (2)->getSampleLocation().kind, SampleLocation::none);
+    EXPECT_FALSE (page.getRemoveButton (2).isVisible());
+    EXPECT_NEAR (page.getNameLabel (2).getAlpha(), 0.5f, 0.01f);
+
+    processor->showOverlay (EditorView::missingSamples);
+    click (page.getCloseButton());
+    EXPECT_EQ (processor->getCurrentView(), EditorView::none);
+}
