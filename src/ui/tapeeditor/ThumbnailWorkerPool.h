@@ -24,6 +24,9 @@ public:
     /** Queues a job; it runs on one of the pool's threads. */
     void addJob (std::function<void (const StopQuery&)> job);
 
+    /** The number of jobs waiting or running. Any thread. */
+    int getNumJobs() const noexcept                                 { return pool.getNumJobs(); }
+
     /** What the thumbnails are made with; both outlive every job. Any thread. */
     juce::AudioFormatManager& getFormatManager() const noexcept    { return formatManager; }
     juce::AudioThumbnailCache& getThumbnailCache() const noexcept  { return thumbnailCache; }
