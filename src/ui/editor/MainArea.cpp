@@ -314,7 +314,9 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
     addChildComponent (frontPanel);
     addChildComponent (trimmerPanel);
 
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    tapeEditor = std::make_unique<TapeEditor> (processor, parameterState, *blinker);
+    addChildComponent (*tapeEditor);
+    for (auto* view : { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         addChildComponent (*view);
 
     midiLearnOverlay.setInterceptsMouseClicks (false, false);
@@ -419,7 +421,8 @@ void MainArea::resized()
 
     panel.setBounds (getLocalBounds());
     midiLearnOverlay.setBounds (getLocalBounds());
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    tapeEditor->setTopLeftPosition (0, 0);
+    for (auto* view : { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         view->setTopLeftPosition (0, 0);
     screenLayer.setTopLeftPosition (screenLayerPosition);
 
@@ -499,12 +502,12 @@ void MainArea::viewStateChanged()
 
     packBrowser.setVisible (v == EditorView::crateKitFolders || v == EditorView::crateKitInstalled || v == EditorView::crateKitDownloads);
     packBrowser.showView (v);
-    tapeEditor.setVisible (v == EditorView::tapeEditor);
+    tapeEditor->setVisible (v == EditorView::tapeEditor);
     renameSamples.setVisible (v == EditorView::saveCassette);
     missingSamples.setVisible (v == EditorView::missingSamples);
     assignOutputs.setVisible (v == EditorView::assignOutputs);
 
-    screenLayer.setVisible (packBrowser.isVisible() || tapeEditor.isVisible() || renameSamples.isVisible()
+    screenLayer.setVisible (packBrowser.isVisible() || tapeEditor->isVisible() || renameSamples.isVisible()
                             || missingSamples.isVisible() || assignOutputs.isVisible());
 
     const auto learning = services.isMidiLearnModeActive();

@@ -19,6 +19,7 @@
 #include "ui/kit/THKnob.h"
 #include "ui/kit/TrackLevelFaderHandler.h"
 #include "ui/kit/VirtualKeyboard.h"
+#include "ui/tapeeditor/TapeEditor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
@@ -104,7 +105,7 @@ public:
     THButton& getSetButton (int n)                          { return *setButtons[(size_t) n - 1]; }
     THButton* getShowKeyboardButton() noexcept              { return showKeyboardButton.get(); }
     BasicTrackPanel& getTrackPanel (int track)              { return *trackPanels[(size_t) track - 1]; }
-    ViewPanelPlaceholder& getTapeEditor() noexcept          { return tapeEditor; }
+    TapeEditor& getTapeEditor() noexcept                    { return *tapeEditor; }
     ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
     ViewPanelPlaceholder& getRenameSamples() noexcept       { return renameSamples; }
     ViewPanelPlaceholder& getPackBrowser() noexcept         { return packBrowser; }
@@ -194,7 +195,8 @@ private:
     std::unique_ptr<RecordingWarningBlinker> blinker;
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
     std::array<std::unique_ptr<BasicTrackPanel>, 4> trackPanels;
-    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
+    std::unique_ptr<TapeEditor> tapeEditor;
+    ViewPanelPlaceholder missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
                          renameSamples { "Save Cassette" }, packBrowser { "Pack Browser" };
     std::unique_ptr<TapeCounter> tapeCounter;
     std::array<std::unique_ptr<LocatorButton>, 4> locatorButtons;

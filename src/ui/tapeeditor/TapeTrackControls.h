@@ -1,0 +1,68 @@
+#pragma once
+
+#include "PitchWidget.h"
+#include "ReverseSampleButton.h"
+#include "core/ReelhouseAudioProcessor.h"
+#include "engine/TapeTrack.h"
+#include "ui/editor/RecordingWarningBlinker.h"
+#include "ui/kit/DisplayLookAndFeel.h"
+#include "ui/kit/NonFocusableTextButton.h"
+#include "ui/kit/THComponent.h"
+#include <memory>
+
+/**
+    The control strip of one track left of the timeline: the track number, the sample name, the
+    record-arm key "ARM" (lit while armed, blinking with the recording warning), the record input
+    selector, the clip's pitch and the reverse key. Pitch and reverse are disabled while the track
+    records or its take waits to be committed. Message thread; the arm callback of the track may
+    come from another thread and is posted.
+*/
+class TapeTrackControls : public THComponent,
+                          public juce::Button::Listener,
+                          public TapeTrack::Listener,
+                          public ReelhouseAudioProcessor::UIListener,
+                          public RecordingWarningBlinker::Listener
+{
+public:
+    TapeTrackControls (int trackNumber, ReelhouseAudioProcessor& processor, RecordingWarningBlinker& blinker);
+    ~TapeTrackControls() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void buttonClicked (juce::Button* button) override;
+
+    /** Posts the arm key's update. Any thread. */
+    void recordArmedChanged (TapeTrack& track, bool armed) override;
+
+    /** Enables or disables pitch and reverse. */
+    void trackRecordingStateChanged() override;
+
+    /** Lights the arm key with the warning's blink. */
+    void blinkStateChanged() override;
+
+    // Parts, for tests ---------------------------------------------------------------------------
+    juce::Button& getArmButton() noexcept                   { return armButton; }
+    PitchWidget& getPitchWidget() noexcept                  { return pitchWidget; }
+    ReverseSampleButton& getReverseButton() noexcept        { return reverseButton; }
+    juce::Component& getSampleName() noexcept               { return *sampleName; }
+    juce::Component& getInputSelector() noexcept            { return *inputSelector; }
+
+private:
+    void updateArmState();
+
+    const int trackNumber;
+    ReelhouseAudioProcessor& processor;
+    RecordingWarningBlinker& blinker;
+    DisplayLookAndFeel lookAndFeel;
+    // The sample name display and the record input selector of the track strips; until they are
+    // at hand, empty places of their size.
+    std::unique_ptr<juce::Component> sampleName;
+    ReverseSampleButton reverseButton;
+    PitchWidget pitchWidget;
+    NonFocusableTextButton armButton { "ARM" };
+    std::unique_ptr<juce::Component> inputSelector;
+    juce::Rectangle<int> numberArea;
+    const juce::Component::SafePointer<TapeTrackControls> weakThis;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeTrackControls)
+};
