@@ -2,6 +2,7 @@
 
 #include "ClipDragMode.h"
 #include "ClipSettings.h"
+#include "TimelineMaths.h"
 #include <juce_graphics/juce_graphics.h>
 
 /*
@@ -11,8 +12,8 @@
     their arguments; any thread.
 */
 
-/** The x in lane pixels of tape time 0: a margin left of the tape start. */
-inline constexpr int laneTimeOrigin = 15;
+/** The x in lane pixels of tape time 0: the timeline's margin left of the tape start. */
+inline constexpr int laneTimeOrigin = TimelineMaths::originPixels;
 
 /** The clip and the view it is seen in. */
 struct ClipLayout
