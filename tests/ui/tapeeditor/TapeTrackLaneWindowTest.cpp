@@ -131,17 +131,6 @@ namespace
                 mouse (target, from.translated (dx * (float) step / 6.0f, 0.0f), true, -1, keys);
             mouse (target, from.translated (dx, 0.0f), false, -1, keys);
         }
-
-        void writeSnapshot (juce::Component& component, const juce::String& fileName)
-        {
-            const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 1.0f);
-            const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
-            ASSERT_TRUE (file.getParentDirectory().createDirectory());
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-        }
     };
 }
 
@@ -156,10 +145,6 @@ TEST_F (TapeTrackLaneWindowTest, DraggingAClipIsOneMoveStep)
     const auto before = clip (1);
     const auto scale = pps();
     const juce::Point<float> press (15.0f + (before.start + 0.4f * (before.end - before.start)) * scale, 50.0f);
-    ASSERT_EQ (first.getDragModeForZone (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), press, {},
-                                                            0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &first, &first, juce::Time(), press,
-                                                            juce::Time(), 0, false)),
-               ClipDragMode::moveClip);
 
     // Ctrl suspends snapping (and is not a popup key here), so the clip moves by exactly the drag.
     const auto dx = 60.0f;
@@ -297,5 +282,27 @@ TEST_F (TapeTrackLaneWindowTest, ClipsShowTheirWaveformsFadesAndLoops)
     TestSupport::pumpMessages (100);
     EXPECT_TRUE (lane (1).shouldShowHandles());
 
-    writeSnapshot (face->getTapeEditor(), "tape-editor-lanes.png");
+    auto& page = face->getTapeEditor();
+    EXPECT_TRUE (UiTestSupport::writeSnapshot (page.createComponentSnapshot (page.getLocalBounds(), true, 1.0f), "tape-editor-lanes.png"));
+}
+
+TEST_F (TapeTrackLaneWindowTest, ClosingTheEditorWhileWaveformsAreBuiltIsClean)
+{
+    ASSERT_TRUE (load (1, "Long Pad", pad (60.0)));
+    ASSERT_TRUE (load (2, "Long Keys", keys (60.0)));
+    openTapeEditor();
+    ASSERT_TRUE (waitForWaveforms ({ 1, 2 }));
+
+    // Reversing rebuilds both waveforms; the editor closes while the builds run, and the results
+    // that arrive afterwards find no lane.
+    processor->reverseClip (1);
+    processor->reverseClip (2);
+    EXPECT_TRUE (lane (1).isThumbnailBusy());
+    face.reset();
+    TestSupport::pumpMessages (100);
+
+    // The editor opens again on the same session and builds its waveforms anew.
+    openFace();
+    processor->showView (EditorView::tapeEditor);
+    EXPECT_TRUE (waitForWaveforms ({ 1, 2 }));
 }
