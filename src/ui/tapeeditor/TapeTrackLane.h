@@ -192,7 +192,8 @@ private:
     SampleDropOverlay dropOverlay;
     ClipView clipView { *this };
     RecordingPreviewView recordingPreview { *this };
-    THViewport* viewport = nullptr;
+    // Weak: the page destroys its viewport before the pane that holds the lanes.
+    juce::Component::SafePointer<THViewport> viewport;
     const juce::MouseCursor repitchCursor, curveCursor;
     LaneThumbnail thumbnail;
     const juce::Component::SafePointer<TapeTrackLane> weakThis { this };
