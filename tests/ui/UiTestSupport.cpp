@@ -114,16 +114,6 @@ juce::Image UiTestSupport::render (int width, int height, const std::function<vo
     return image;
 }
 
-bool UiTestSupport::writeSnapshot (const juce::Image& image, const juce::String& fileName)
-{
-    const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
-    if (! file.getParentDirectory().createDirectory() || (file.exists() && ! file.deleteFile()))
-        return false;
-
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
-
 void UiTestSupport::dismissModalComponents()
 {
     juce::PopupMenu::dismissAllActiveMenus();
