@@ -47,4 +47,8 @@ namespace UiTestSupport
 
     /** Ends every modal component and lets the framework delete the ones it owns. */
     void dismissModalComponents();
+
+    /** Writes the image as a PNG of that name into the build's snapshot folder, replacing an older
+        one; false when it cannot be written. */
+    bool writeSnapshot (const juce::Image& image, const juce::String& fileName);
 }

@@ -16,7 +16,6 @@ namespace
     const juce::Colour faintColour { 0x4d000000 };
     constexpr float lineTop = 10.5f, lineBottom = 299.0f, lineWidth = 2.0f;
     constexpr int areaLead = 24, areaWidth = 37;
-    constexpr int dragRepeatMilliseconds = 30;
 }
 
 EndMarkerWidget::EndMarkerWidget (ReelhouseAudioProcessor& p, juce::RangedAudioParameter& parameter)
@@ -57,14 +56,7 @@ bool EndMarkerWidget::hitTest (int x, int y)
 
     auto moved = flag;
     moved.applyTransform (juce::AffineTransform::translation (getMarkerX(), 0.0f));
-    const auto point = juce::Point<float> ((float) x, (float) y);
-
-    if (moved.contains (point))
-        return true;
-
-    juce::Point<float> nearest;
-    moved.getNearestPoint (point, nearest);
-    return nearest.getDistanceFrom (point) <= 1.0f;
+    return TimelineHelpers::isNearPath (moved, { (float) x, (float) y });
 }
 
 void EndMarkerWidget::paint (juce::Graphics& g)
@@ -94,9 +86,7 @@ void EndMarkerWidget::mouseDown (const juce::MouseEvent& e)
     // Dragging the end always leaves linear mode, inside the same step.
     processor.setTapeLengthMode (0, true);
     repaint();
-    page->resetAutoScroll();
-    page->setHint (true, "Duration");
-    page->setHintTime (startLength);
+    TimelineHelpers::beginDrag (*page, "Duration", startLength);
 }
 
 void EndMarkerWidget::mouseDrag (const juce::MouseEvent& e)
@@ -107,12 +97,9 @@ void EndMarkerWidget::mouseDrag (const juce::MouseEvent& e)
     if (! dragging || page == nullptr || ! (pps > 0.0f))
         return;
 
-    beginDragAutoRepeat (dragRepeatMilliseconds);
     repaintAt (toSeconds (tapeLength.getValue()));
-    const auto scrolled = page->autoScrollForDrag (e, true);
-    auto t = startLength + (float) (e.x + scrolled - pressX) / pps;
-    t = TimelineHelpers::snap (*this, processor, t, snap, e.mods, false);
-    t = juce::jlimit (minLengthSeconds, TimelineMaths::maxTapeSeconds, t);
+    const auto t = juce::jlimit (minLengthSeconds, TimelineMaths::maxTapeSeconds,
+                                 TimelineHelpers::dragSeconds (*this, *page, processor, e, startLength, pressX, true, snap, false));
     tapeLength.setValueNotifyingHost ((t - minLengthSeconds) / lengthRangeSeconds);
     page->setHintTime (t);
     repaintAt (t);
@@ -126,14 +113,7 @@ void EndMarkerWidget::mouseUp (const juce::MouseEvent&)
     repaint();
     dragging = false;
     tapeLength.endChangeGesture();
-    beginDragAutoRepeat (0);
-
-    if (auto* page = TimelineHelpers::findTapeEditor (*this))
-    {
-        page->resetAutoScroll();
-        page->updateZoomRange (0.0f);
-        page->setHint (false, {});
-    }
+    TimelineHelpers::endDrag (*this, true);
 
     repaintAt (toSeconds (tapeLength.getValue()));
 }

@@ -11,7 +11,6 @@ namespace
 {
     const juce::Colour flagColour { 0xff64a45b };
     constexpr int areaLead = 3, areaWidth = 36;
-    constexpr int dragRepeatMilliseconds = 30;
     constexpr float flagStemTop = 14.0f;
 }
 
@@ -53,16 +52,9 @@ void LocatorWidget::repaintAt (float seconds)
 //==================================================================================================
 bool LocatorWidget::hitTest (int x, int y)
 {
-    const auto point = juce::Point<float> ((float) x, (float) y);
     auto moved = flag;
     moved.applyTransform (juce::AffineTransform::translation ((float) getFlagX(), (float) offset));
-
-    if (moved.contains (point))
-        return true;
-
-    juce::Point<float> nearest;
-    moved.getNearestPoint (point, nearest);
-    return nearest.getDistanceFrom (point) <= 1.0f;
+    return TimelineHelpers::isNearPath (moved, { (float) x, (float) y });
 }
 
 void LocatorWidget::paint (juce::Graphics& g)
@@ -94,9 +86,7 @@ void LocatorWidget::mouseDown (const juce::MouseEvent& e)
     pressX = e.x;
     dragging = true;
     snap = Preferences::getInstance()->getSnapToObjects();
-    page->resetAutoScroll();
-    page->setHint (true, "Position");
-    page->setHintTime (startSeconds);
+    TimelineHelpers::beginDrag (*page, "Position", startSeconds);
 }
 
 void LocatorWidget::mouseDrag (const juce::MouseEvent& e)
@@ -107,15 +97,11 @@ void LocatorWidget::mouseDrag (const juce::MouseEvent& e)
     if (! dragging || page == nullptr || ! (pps > 0.0f))
         return;
 
-    beginDragAutoRepeat (dragRepeatMilliseconds);
-
     if (dragSeconds >= 0.0f)
         repaintAt (dragSeconds);
 
-    const auto scrolled = page->autoScrollForDrag (e, true);
-    auto t = startSeconds + (float) (e.x + scrolled - pressX) / pps;
-    t = TimelineHelpers::snap (*this, processor, t, snap, e.mods, false);
-    t = juce::jlimit (0.0f, TimelineMaths::maxTapeSeconds, t);
+    const auto t = juce::jlimit (0.0f, TimelineMaths::maxTapeSeconds,
+                                 TimelineHelpers::dragSeconds (*this, *page, processor, e, startSeconds, pressX, true, snap, false));
     parameter.setValueNotifyingHost (t / TimelineMaths::maxTapeSeconds);
     page->setHintTime (t);
     dragSeconds = t;
@@ -132,14 +118,7 @@ void LocatorWidget::mouseUp (const juce::MouseEvent&)
 
     parameter.endChangeGesture();
     dragging = false;
-    beginDragAutoRepeat (0);
-
-    if (auto* page = TimelineHelpers::findTapeEditor (*this))
-    {
-        page->resetAutoScroll();
-        page->updateZoomRange (0.0f);
-        page->setHint (false, {});
-    }
+    TimelineHelpers::endDrag (*this, true);
 
     repaintAt (getSeconds());
     dragSeconds = -1.0f;

@@ -15,9 +15,7 @@ namespace
     constexpr float noX = -9999.0f;
     constexpr float lineTop = 31.0f, lineBottom = 299.0f;
     constexpr float headTipY = 32.0f, headBaseY = 21.5f, headHalfWidth = 5.5f;
-    constexpr float grabTolerance = 1.0f;
     constexpr int columnHalfWidth = 12, columnWidth = 25;
-    constexpr int dragRepeatMilliseconds = 30;
     constexpr double samePosition = 1e-6;
 
     juce::Path headAt (float x)
@@ -104,14 +102,7 @@ void PlayHeadWidget::timerCallback()
 //==================================================================================================
 bool PlayHeadWidget::isOnHead (juce::Point<float> point, float headX) const
 {
-    const auto head = headAt (headX);
-
-    if (head.contains (point))
-        return true;
-
-    juce::Point<float> nearest;
-    head.getNearestPoint (point, nearest);
-    return nearest.getDistanceFrom (point) <= grabTolerance;
+    return TimelineHelpers::isNearPath (headAt (headX), point);
 }
 
 bool PlayHeadWidget::hitTest (int px, int py)
@@ -168,7 +159,6 @@ void PlayHeadWidget::mouseDown (const juce::MouseEvent& e)
     dragging = true;
     snap = Preferences::getInstance()->getSnapToObjects();
     pressX = e.x;
-    page->resetAutoScroll();
 
     const auto headX = TimelineMaths::secondsToX (transport.getTapePosition(), pps);
 
@@ -183,8 +173,7 @@ void PlayHeadWidget::mouseDown (const juce::MouseEvent& e)
     }
 
     dragSeconds = pressSeconds;
-    page->setHint (true, "Position");
-    page->setHintTime (pressSeconds);
+    TimelineHelpers::beginDrag (*page, "Position", pressSeconds);
     repaintColumn (TimelineMaths::secondsToX (dragSeconds, pps));
 }
 
@@ -196,10 +185,7 @@ void PlayHeadWidget::mouseDrag (const juce::MouseEvent& e)
     if (! dragging || page == nullptr || ! (pps > 0.0f))
         return;
 
-    beginDragAutoRepeat (dragRepeatMilliseconds);
-    const auto scrolled = page->autoScrollForDrag (e, false);
-    auto t = pressSeconds + (float) (e.x + scrolled - pressX) / pps;
-    t = TimelineHelpers::snap (*this, processor, t, snap, e.mods, true);
+    const auto t = TimelineHelpers::dragSeconds (*this, *page, processor, e, pressSeconds, pressX, false, snap, true);
 
     repaintColumn (x);
     repaintColumn (TimelineMaths::secondsToX (dragSeconds, pps));
@@ -223,13 +209,7 @@ void PlayHeadWidget::mouseUp (const juce::MouseEvent&)
     x = TimelineMaths::secondsToX (dragSeconds, pps);
     transport.locatorTriggered (dragSeconds);
     dragging = false;
-    beginDragAutoRepeat (0);
-
-    if (auto* page = TimelineHelpers::findTapeEditor (*this))
-    {
-        page->resetAutoScroll();
-        page->setHint (false, {});
-    }
+    TimelineHelpers::endDrag (*this, false);
 
     repaint();
 }

@@ -13,7 +13,8 @@ TapeTrackControls::TapeTrackControls (int track, ReelhouseAudioProcessor& p, Rec
       sampleName (std::make_unique<juce::Component> ("Sample Name")),
       reverseButton (p, track),
       pitchWidget (p, p.getTrack (track)),
-      inputSelector (std::make_unique<juce::Component> ("Input Selector")),
+      inputSelector (p, lookAndFeel, lookAndFeel, InputSelector::buttonStyle, track, false),
+      recInputSelector (p, lookAndFeel, lookAndFeel, track),
       weakThis (this)
 {
     lookAndFeel.setColour (juce::TextButton::textColourOnId, displayGreen);
@@ -27,7 +28,7 @@ TapeTrackControls::TapeTrackControls (int track, ReelhouseAudioProcessor& p, Rec
     addAndMakeVisible (pitchWidget);
     addAndMakeVisible (*sampleName);
     addAndMakeVisible (armButton);
-    addAndMakeVisible (*inputSelector);
+    addAndMakeVisible (inputSelector);
 
     updateArmState();
     if (auto* t = processor.getTrack (trackNumber))
@@ -53,7 +54,7 @@ void TapeTrackControls::resized()
     sampleName->setBounds (15, 2, 136, 14);
     pitchWidget.setBounds (50, 18, 74, 47);
     reverseButton.setBounds (126, 18, 25, 47);
-    inputSelector->setBounds (numberArea.removeFromBottom (13));
+    inputSelector.setBounds (numberArea.removeFromBottom (13));
     armButton.setBounds (numberArea.removeFromBottom (15));
 }
 

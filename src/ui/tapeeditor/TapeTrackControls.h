@@ -4,6 +4,8 @@
 #include "ReverseSampleButton.h"
 #include "core/ReelhouseAudioProcessor.h"
 #include "engine/TapeTrack.h"
+#include "ui/editor/InputSelector.h"
+#include "ui/editor/RecInputSelector.h"
 #include "ui/editor/RecordingWarningBlinker.h"
 #include "ui/kit/DisplayLookAndFeel.h"
 #include "ui/kit/NonFocusableTextButton.h"
@@ -45,7 +47,7 @@ public:
     PitchWidget& getPitchWidget() noexcept                  { return pitchWidget; }
     ReverseSampleButton& getReverseButton() noexcept        { return reverseButton; }
     juce::Component& getSampleName() noexcept               { return *sampleName; }
-    juce::Component& getInputSelector() noexcept            { return *inputSelector; }
+    InputSelector& getInputSelector() noexcept              { return inputSelector; }
 
 private:
     void updateArmState();
@@ -54,13 +56,13 @@ private:
     ReelhouseAudioProcessor& processor;
     RecordingWarningBlinker& blinker;
     DisplayLookAndFeel lookAndFeel;
-    // The sample name display and the record input selector of the track strips; until they are
-    // at hand, empty places of their size.
+    // The sample name display of the track strips; until it is at hand, an empty place of its size.
     std::unique_ptr<juce::Component> sampleName;
     ReverseSampleButton reverseButton;
     PitchWidget pitchWidget;
     NonFocusableTextButton armButton { "ARM" };
-    std::unique_ptr<juce::Component> inputSelector;
+    InputSelector inputSelector;
+    RecInputSelector recInputSelector;
     juce::Rectangle<int> numberArea;
     const juce::Component::SafePointer<TapeTrackControls> weakThis;
 

@@ -24,4 +24,22 @@ namespace TimelineHelpers
     /** t snapped at the component's scale, when snapping is on and the command key is not held. */
     float snap (const juce::Component& component, ReelhouseAudioProcessor& processor, float seconds,
                 bool snapOn, const juce::ModifierKeys& modifiers, bool forPlayHead);
+
+    /** Where a marker's drag has got to, in seconds (snapped, not clamped): it began at
+        startSeconds with the press at the marker's x pressX. Near the viewport's edges the page
+        scrolls (growing the content when mayExtend), also while the pointer rests there. */
+    float dragSeconds (juce::Component& marker, TapeEditor& page, ReelhouseAudioProcessor& processor,
+                       const juce::MouseEvent& e, float startSeconds, int pressX, bool mayExtend, bool snapOn,
+                       bool forPlayHead);
+
+    /** The start of a marker's drag: the page forgets its edge scrolling and shows the label and
+        time in its hint line. */
+    void beginDrag (TapeEditor& page, const juce::String& label, float seconds);
+
+    /** The end of a marker's drag: the edge scrolling stops, the zoom range follows the content
+        when asked and the hint line goes. */
+    void endDrag (juce::Component& marker, bool updateZoomRange);
+
+    /** The point lies inside the path or within a pixel of it (a marker's grab area). */
+    bool isNearPath (const juce::Path& path, juce::Point<float> point);
 }
