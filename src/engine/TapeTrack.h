@@ -705,6 +705,7 @@ private:
     SampleLocation location;
     std::optional<juce::String> displayNameOverride;
     int requestGeneration = 0;
+    RelaxedAtomic<int> latestLoadGeneration { 0 };   // the last request that loads a sample; read by the audio thread
 
     // The pending slot: decoded samples on their way to the audio thread. Producers (the loader,
     // the message thread) publish; the audio thread takes the latest at the start of its step; the

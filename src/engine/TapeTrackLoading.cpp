@@ -60,6 +60,8 @@ void TapeTrack::requestLoad (std::unique_ptr<juce::InputStream> stream, const Sa
 {
     const bool hasStream = stream != nullptr;
     ++requestGeneration;
+    if (hasStream && newLocation.kind != SampleLocation::none)
+        latestLoadGeneration = requestGeneration;
     loader->placeRequest (std::move (stream), newLocation, requestGeneration);
 
     // An empty request onto an empty track: the empty sample is in place or on its way.
@@ -105,8 +107,10 @@ void TapeTrack::clearSample()
     if (location.kind == SampleLocation::none)
         return;
 
-    // The flag goes first: the audio thread may install the empty sample at any moment.
-    loadInitiatedByUser = true;
+    // The clip resets now rather than when the audio thread installs the empty sample: a newer load
+    // asked for before that (a redo right after an undo) brings settings of its own, which a late
+    // reset would overwrite.
+    fitClipToSample (0.0f, 0.0f);
     loading = false;
     location = SampleLocation();
     sampleName = {};

@@ -173,6 +173,11 @@ void TapeTrack::installPendingSample()
     if (pending == nullptr || pending->sample == nullptr)
         return;
 
+    // A sample queued before a newer load was asked for (the empty track of an undo that a redo
+    // followed at once) would only disturb the clip the newer sample brings; the newer one follows.
+    if (pending->generation != anyGeneration && pending->generation < latestLoadGeneration.get())
+        return;
+
     // A copy of the pointer: the slot keeps its own reference, so neither this nor the release of
     // the previous sample ever frees memory on the audio thread.
     player.setSample (pending->sample);

@@ -190,3 +190,24 @@ TEST_F (ClipEditsTest, APassWhoseRenderEndsWithoutATakeNoLongerHoldsUpTheOthers)
     EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Record Audio");
     EXPECT_EQ (clip (1).end, 2.0f);
 }
+
+TEST_F (ClipEditsTest, AnUndoAndRedoWithNoAudioBetweenThemKeepTheClip)
+{
+    ASSERT_TRUE (loadAndWait (1, writeTone ("Keys.wav", 2.0)));
+    const auto loaded = clip (1);
+    ASSERT_NEAR (loaded.end, 2.0f, 1.0e-3f);
+
+    // The undo queues the empty track for the audio thread; the redo asks for the sample again
+    // before any block has run.
+    auto& undo = processor->getUndoManager();
+    ASSERT_TRUE (undo.undo());
+    ASSERT_TRUE (undo.redo());
+    ASSERT_TRUE (waitForTrack (1));
+
+    const auto after = clip (1);
+    EXPECT_EQ (after.location, loaded.location);
+    EXPECT_NEAR (after.end, loaded.end, 1.0e-4f);
+    EXPECT_NEAR (after.sourceLoopEnd, loaded.sourceLoopEnd, 1.0e-4f);
+    EXPECT_NEAR (processor->getTrack (1)->getEnd(), loaded.end, 1.0e-4f);
+    EXPECT_NEAR (processor->getTrack (1)->getSampleLength(), 2.0f, 1.0e-3f);
+}

@@ -274,6 +274,20 @@ namespace
         int calls = 0;
         bool allWithMessageThreadHeld = true;
     };
+
+    // Whether a state was ever applied on the message thread itself, rather than on a caller that
+    // holds it.
+    struct ApplyingThreadWitness : ReelhouseAudioProcessor::PatchLoadingListener
+    {
+        void patchLoadingFinished() override
+        {
+            ++calls;
+            allOnTheMessageThread = allOnTheMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        }
+
+        std::atomic<int> calls { 0 };
+        std::atomic<bool> allOnTheMessageThread { true };
+    };
 }
 
 TEST_F (SessionStateTest, StateFromAnotherThreadIsInForceWhenTheCallReturns)
@@ -331,8 +345,13 @@ TEST_F (SessionStateTest, TheAudioThreadNeverWaitsForTheMessageThread)
     processor->prepareToPlay (44100.0, 512);
     const auto state = hostState (R"(<Reelhouse stateFormatVersion="2"><PARAM id="wow" value="0.8"/></Reelhouse>)");
 
-    // A host that restores a state from its audio thread, between two blocks.
-    float wowOnReturn = 0.0f;
+    ApplyingThreadWitness witness;
+    processor->addPatchLoadingListener (&witness);
+
+    // A host that restores a state from its audio thread, between two blocks, while the message
+    // thread runs its loop: the state is parked for the message thread rather than applied on the
+    // audio thread under the message thread's lock. (Whether the message thread has already taken
+    // it when the call returns is up to the scheduler.)
     {
         HostThread audio ([&]
         {
@@ -340,13 +359,14 @@ TEST_F (SessionStateTest, TheAudioThreadNeverWaitsForTheMessageThread)
             juce::MidiBuffer midi;
             processor->processBlock (buffer, midi);
             setState (state);
-            wowOnReturn = value ("wow");
         });
         EXPECT_TRUE (audio.waitWhilePumpingMessages());
     }
 
-    EXPECT_FLOAT_EQ (wowOnReturn, 0.5f);   // parked rather than waited for
     EXPECT_TRUE (TestSupport::pumpMessagesUntil ([&] { return std::abs (value ("wow") - 0.8f) < 1.0e-6f; }));
+    EXPECT_GE (witness.calls.load(), 1);
+    EXPECT_TRUE (witness.allOnTheMessageThread.load());
+    processor->removePatchLoadingListener (&witness);
 }
 
 TEST_F (SessionStateTest, AStateThatArrivesDuringAScanShowsItsParametersAtOnce)

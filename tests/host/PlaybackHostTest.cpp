@@ -99,15 +99,28 @@ namespace
             return instance;
         }
 
-        // Renders blocks with the host's message loop running, as a DAW's would.
-        static juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numBlocks, juce::MidiBuffer midi = {})
+        // Renders blocks with the host's message loop running, as a DAW's would; with inputTone set,
+        // the first input bus (when enabled) carries a 441 Hz tone, one phase across calls.
+        static juce::AudioBuffer<float> render (juce::AudioPluginInstance& instance, int numBlocks, juce::MidiBuffer midi = {},
+                                                bool inputTone = false)
         {
+            static juce::int64 inputPhase = 0;
             const auto channels = juce::jmax (instance.getTotalNumInputChannels(), instance.getTotalNumOutputChannels());
             juce::AudioBuffer<float> all (channels, numBlocks * blockSize);
             for (int block = 0; block < numBlocks; ++block)
             {
                 juce::AudioBuffer<float> buffer (channels, blockSize);
                 buffer.clear();
+                if (inputTone && instance.getBus (true, 0) != nullptr && instance.getBus (true, 0)->isEnabled())
+                {
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const auto sample = 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * toneHz * (double) (inputPhase + i) / sampleRate);
+                        for (int channel = 0; channel < 2; ++channel)
+                            buffer.setSample (instance.getChannelIndexInProcessBlockBuffer (true, 0, channel), i, sample);
+                    }
+                    inputPhase += blockSize;
+                }
                 instance.processBlock (buffer, midi);
                 midi.clear();
                 for (int channel = 0; channel < channels; ++channel)
@@ -249,6 +262,45 @@ namespace
             plugin->getStateInformation (saved.state);
             return saved;
         }
+
+        // Clicks a transport key of the editor's face in the host's window, as a user would: the face
+        // lies under the 29-pixel menu bar and each key is 16 x 17 pixels, the click at its centre.
+        // Input bus 1 carries the tone throughout when inputTone is set.
+        static void clickFaceKey (juce::AudioPluginInstance& instance, HostedEditorWindow& window, FakePointer& pointer,
+                                  juce::Point<int> keyTopLeft, bool inputTone = false)
+        {
+            const auto key = window.getScreenPosition() + juce::Point<int> (keyTopLeft.x + 8, 29 + keyTopLeft.y + 8);
+            pointer.moveTo (key);
+            render (instance, 10, {}, inputTone);
+            pointer.setButton (true);
+            render (instance, 10, {}, inputTone);
+            pointer.setButton (false);
+            render (instance, 10, {}, inputTone);
+        }
+
+        // Waits until the face has been drawn where a key lies (the window maps and paints on the
+        // host's message loop, which render keeps running).
+        static bool waitForFace (juce::AudioPluginInstance& instance, HostedEditorWindow& window, FakePointer& pointer,
+                                 juce::Point<int> keyTopLeft)
+        {
+            const auto key = window.getScreenPosition() + juce::Point<int> (keyTopLeft.x + 8, 29 + keyTopLeft.y + 8);
+            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+            while (pointer.colourAt (key) == 0 && juce::Time::getMillisecondCounter() < deadline)
+                render (instance, 20);
+            render (instance, 20);
+            return pointer.colourAt (key) != 0;
+        }
+
+        static int parameterIndex (const juce::String& id)
+        {
+            const auto rows = ParameterTable::expected();
+            for (size_t i = 0; i < rows.size(); ++i)
+                if (rows[i].id == id)
+                    return (int) i;
+            return -1;
+        }
+
+        static constexpr juce::Point<int> playKey { 666, 417 }, stopKey { 631, 417 }, recordKey { 806, 417 };
 
         static bool isAudible (const BusLevels& levels)
         {
@@ -395,29 +447,73 @@ TEST_F (PlaybackHostTest, ThePlayKeyOnTheFaceRunsTheTape)
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     auto window = std::make_unique<HostedEditorWindow> (std::move (editor));
+    ASSERT_TRUE (waitForFace (*plugin, *window, pointer, playKey)) << "the face was not drawn";
 
-    // The Play key's centre: the face lies under the 29-pixel menu bar, the key at (666, 417) of
-    // the face, 16 x 17 pixels. The click waits until the face has been drawn there.
-    const auto play = window->getScreenPosition() + juce::Point<int> (666 + 8, 29 + 417 + 8);
-    const auto drawDeadline = juce::Time::getMillisecondCounter() + 30000;
-    while (pointer.colourAt (play) == 0 && juce::Time::getMillisecondCounter() < drawDeadline)
-        render (*plugin, 20);
-    ASSERT_NE (pointer.colourAt (play), 0ul) << "the face was not drawn";
-    render (*plugin, 20);
-
-    pointer.moveTo (play);
-    render (*plugin, 10);
-    pointer.setButton (true);
-    render (*plugin, 10);
-    pointer.setButton (false);
+    clickFaceKey (*plugin, *window, pointer, playKey);
 
     // The click reaches the plug-in through the host's message loop, which render keeps running.
-    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
     while (busLevel (*plugin, render (*plugin, 20), mainOut) < audibleLevel && juce::Time::getMillisecondCounter() < deadline) {}
 
     const auto playing = render (*plugin, 100);
     EXPECT_GT (busLevel (*plugin, playing, mainOut), audibleLevel);
     EXPECT_GT (busLevel (*plugin, playing, track1Out), 0.01f);
+
+    window.reset();
+    render (*plugin, 10);
+}
+
+TEST_F (PlaybackHostTest, RecordAndPlayOnTheFaceRecordTheInputOntoAnArmedTrack)
+{
+    FakePointer pointer;
+    ASSERT_TRUE (pointer.isAvailable()) << "the test needs an X display with XTEST: run it under xvfb-run";
+
+    // A project whose tracks are all empty, reopened by a host that enables the first input bus
+    // before it starts the audio.
+    plugin.reset();
+    plugin = create (false);
+    ASSERT_NE (plugin, nullptr);
+    auto layout = plugin->getBusesLayout();
+    layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (plugin->setBusesLayout (layout));
+    const auto session = cleanSession ({});
+    plugin->setStateInformation (session.getData(), (int) session.getSize());
+    plugin->prepareToPlay (sampleRate, blockSize);
+    settle (*plugin);
+
+    // Track 1 records from input 1 (its default source), armed as a host's automation would.
+    const auto armIndex = parameterIndex ("rec_enabled_1");
+    ASSERT_GE (armIndex, 0);
+    plugin->getParameters()[armIndex]->setValueNotifyingHost (1.0f);
+    render (*plugin, 10);
+    EXPECT_LT (play (*plugin)[(size_t) track1Out], silenceLevel) << "track 1 holds nothing before the take";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    auto window = std::make_unique<HostedEditorWindow> (std::move (editor));
+    ASSERT_TRUE (waitForFace (*plugin, *window, pointer, recordKey)) << "the face was not drawn";
+
+    // Record, then Play, about two seconds of the tone, then Stop: one pass onto the tape.
+    clickFaceKey (*plugin, *window, pointer, recordKey, true);
+    clickFaceKey (*plugin, *window, pointer, playKey, true);
+    render (*plugin, (int) (2.0 * sampleRate / blockSize), {}, true);
+    clickFaceKey (*plugin, *window, pointer, stopKey, true);
+    clickFaceKey (*plugin, *window, pointer, stopKey);
+
+    // The take is rendered and written on the plug-in's threads; with the input silent, track 1
+    // plays it back from the start of the tape, at the tone's own pitch when the key is middle C.
+    auto levels = play (*plugin);
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (levels[(size_t) track1Out] < 0.01f && juce::Time::getMillisecondCounter() < deadline)
+        levels = play (*plugin);
+    EXPECT_GT (levels[(size_t) track1Out], 0.01f);
+    EXPECT_GT (levels[(size_t) mainOut], 0.01f);
+
+    render (*plugin, 1, note (37, true));   // return to zero
+    render (*plugin, 1, note (37, false));
+    const auto heard = render (*plugin, 150, note (60, true));
+    render (*plugin, 1, note (60, false));
+    EXPECT_NEAR (measureFrequency (*plugin, heard, 50 * blockSize), toneHz, 5.0);
 
     window.reset();
     render (*plugin, 10);

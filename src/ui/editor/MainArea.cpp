@@ -296,7 +296,7 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
     {
         auto& controller = levelControllers[(size_t) track - 1];
         controller = std::make_unique<ParameterInteractionController> (parameter (ParamIDs::numbered (ParamIDs::level, track)));
-        trackPanels[(size_t) track - 1] = std::make_unique<BasicTrackPanel> (track, processor, history, this, *controller, look);
+        trackPanels[(size_t) track - 1] = std::make_unique<TapeTrackPanel> (processor, parameterState, track, history, this, controller.get(), *blinker);
         addAndMakeVisible (*trackPanels[(size_t) track - 1]);
     }
 

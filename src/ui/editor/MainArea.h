@@ -1,10 +1,10 @@
 #pragma once
 
-#include "BasicTrackPanel.h"
 #include "CassetteLid.h"
 #include "DelayDisplay.h"
 #include "LevelMeterComponent.h"
 #include "RecordingWarningBlinker.h"
+#include "TapeTrackPanel.h"
 #include "TapeCounter.h"
 #include "TapeReel.h"
 #include "TransportKeys.h"
@@ -104,7 +104,7 @@ public:
     THButton& getAutoFadeButton() noexcept                  { return *autoFadeButton; }
     THButton& getSetButton (int n)                          { return *setButtons[(size_t) n - 1]; }
     THButton* getShowKeyboardButton() noexcept              { return showKeyboardButton.get(); }
-    BasicTrackPanel& getTrackPanel (int track)              { return *trackPanels[(size_t) track - 1]; }
+    TapeTrackPanel& getTrackPanel (int track)               { return *trackPanels[(size_t) track - 1]; }
     TapeEditor& getTapeEditor() noexcept                    { return *tapeEditor; }
     ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
     ViewPanelPlaceholder& getRenameSamples() noexcept       { return renameSamples; }
@@ -194,7 +194,7 @@ private:
     std::array<juce::ImageComponent, 2> fxShines;
     std::unique_ptr<RecordingWarningBlinker> blinker;
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
-    std::array<std::unique_ptr<BasicTrackPanel>, 4> trackPanels;
+    std::array<std::unique_ptr<TapeTrackPanel>, 4> trackPanels;
     std::unique_ptr<TapeEditor> tapeEditor;
     ViewPanelPlaceholder missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
                          renameSamples { "Save Cassette" }, packBrowser { "Pack Browser" };

@@ -10,7 +10,7 @@ TapeTrackControls::TapeTrackControls (int track, ReelhouseAudioProcessor& p, Rec
     : trackNumber (track),
       processor (p),
       blinker (b),
-      sampleName (std::make_unique<juce::Component> ("Sample Name")),
+      sampleName (p, track),
       reverseButton (p, track),
       pitchWidget (p, p.getTrack (track)),
       inputSelector (p, lookAndFeel, lookAndFeel, InputSelector::buttonStyle, track, false),
@@ -19,6 +19,9 @@ TapeTrackControls::TapeTrackControls (int track, ReelhouseAudioProcessor& p, Rec
 {
     lookAndFeel.setColour (juce::TextButton::textColourOnId, displayGreen);
 
+    sampleName.textColour = displayGreen;
+    sampleName.showArrows = true;
+
     armButton.setColour (juce::TextButton::textColourOnId, displayGreen);
     armButton.setClickingTogglesState (false);
     armButton.setTriggeredOnMouseDown (true);
@@ -26,7 +29,7 @@ TapeTrackControls::TapeTrackControls (int track, ReelhouseAudioProcessor& p, Rec
 
     addAndMakeVisible (reverseButton);
     addAndMakeVisible (pitchWidget);
-    addAndMakeVisible (*sampleName);
+    addAndMakeVisible (sampleName);
     addAndMakeVisible (armButton);
     addAndMakeVisible (inputSelector);
 
@@ -51,7 +54,7 @@ TapeTrackControls::~TapeTrackControls()
 void TapeTrackControls::resized()
 {
     numberArea = { 15, 18, 33, 47 };
-    sampleName->setBounds (15, 2, 136, 14);
+    sampleName.setBounds (15, 2, 136, 14);
     pitchWidget.setBounds (50, 18, 74, 47);
     reverseButton.setBounds (126, 18, 25, 47);
     inputSelector.setBounds (numberArea.removeFromBottom (13));
@@ -66,7 +69,7 @@ void TapeTrackControls::paint (juce::Graphics& g)
     g.setFont (juce::Font ("Arial", 16.0f, juce::Font::bold));
     g.drawText (juce::String (trackNumber), numberArea, juce::Justification::centred, true);
     g.setColour (shade);
-    g.fillRect (sampleName->getBounds());
+    g.fillRect (sampleName.getBounds());
 }
 
 void TapeTrackControls::updateArmState()

@@ -4,13 +4,13 @@
 #include "ReverseSampleButton.h"
 #include "core/ReelhouseAudioProcessor.h"
 #include "engine/TapeTrack.h"
+#include "ui/editor/AudioFileNameDisplay.h"
 #include "ui/editor/InputSelector.h"
 #include "ui/editor/RecInputSelector.h"
 #include "ui/editor/RecordingWarningBlinker.h"
 #include "ui/kit/DisplayLookAndFeel.h"
 #include "ui/kit/NonFocusableTextButton.h"
 #include "ui/kit/THComponent.h"
-#include <memory>
 
 /**
     The control strip of one track left of the timeline: the track number, the sample name, the
@@ -46,7 +46,7 @@ public:
     juce::Button& getArmButton() noexcept                   { return armButton; }
     PitchWidget& getPitchWidget() noexcept                  { return pitchWidget; }
     ReverseSampleButton& getReverseButton() noexcept        { return reverseButton; }
-    juce::Component& getSampleName() noexcept               { return *sampleName; }
+    AudioFileNameDisplay& getSampleName() noexcept          { return sampleName; }
     InputSelector& getInputSelector() noexcept              { return inputSelector; }
 
 private:
@@ -56,8 +56,7 @@ private:
     ReelhouseAudioProcessor& processor;
     RecordingWarningBlinker& blinker;
     DisplayLookAndFeel lookAndFeel;
-    // The sample name display of the track strips; until it is at hand, an empty place of its size.
-    std::unique_ptr<juce::Component> sampleName;
+    AudioFileNameDisplay sampleName;
     ReverseSampleButton reverseButton;
     PitchWidget pitchWidget;
     NonFocusableTextButton armButton { "ARM" };

@@ -1,5 +1,6 @@
 #include "ui/editor/ReelhouseAudioProcessorEditor.h"
 #include "FakeEditorServices.h"
+#include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
 #include "ui/UiTestSupport.h"
 #include <gtest/gtest.h>
@@ -16,6 +17,26 @@ namespace
         ASSERT_EQ (image.getWidth(), 950);
         ASSERT_EQ (image.getHeight(), 679);
         ASSERT_TRUE (UiTestSupport::writeSnapshot (image, fileName));
+    }
+
+    /** Starts the session as a host would, so that the first-start patch puts its samples on the
+        tracks (when the built-in pack has been built), and runs audio until they are in. */
+    void startSession (ReelhouseAudioProcessor& processor)
+    {
+        processor.prepareToPlay (44100.0, 512);
+        ASSERT_TRUE (ProcessorTestSupport::waitForContentLibrary (processor));
+        processor.loadDefaultPatchIfNoState();
+
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&processor]
+        {
+            juce::AudioBuffer<float> buffer (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), 512);
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+            for (int track = 1; track <= 4; ++track)
+                if (processor.getTrack (track)->isLoadingSample())
+                    return false;
+            return true;
+        }, 20000));
     }
 
     class EditorSnapshotTest : public ::testing::Test
@@ -36,7 +57,9 @@ namespace
 TEST_F (EditorSnapshotTest, WritesTheWindowAtScaleOne)
 {
     ReelhouseAudioProcessor processor;
+    startSession (processor);
     ReelhouseAudioProcessorEditor editor (processor);
+    TestSupport::pumpMessages (50);
 
     writeSnapshot (editor, "editor.png");
 }

@@ -1,21 +1,19 @@
-#include "FaceTestSupport.h"
+#include "TrackStripTestSupport.h"
 #include "ui/editor/InputSelector.h"
 #include "ui/editor/RecordingInput.h"
-#include "ui/kit/MenuLookAndFeel.h"
-#include "ui/kit/PopupLookAndFeel.h"
 #include <thread>
 
 // A track's record-source field and its menu, over a real processor, alone in a window under a
 // content wrapper (where its menu and bubble go).
 namespace
 {
-    class InputSelectorTest : public FaceWindowTest
+    class InputSelectorTest : public TrackWidgetWindowTest
     {
     protected:
         void TearDown() override
         {
             selector.reset();
-            FaceWindowTest::TearDown();
+            TrackWidgetWindowTest::TearDown();
         }
 
         void setSource (int track, int bus, int mode)
@@ -34,19 +32,10 @@ namespace
         InputSelector& makeSelector (int track, int style = InputSelector::compactStyle, bool bubble = true)
         {
             selector = std::make_unique<InputSelector> (*processor, look, menuLook, style, track, bubble);
-            selector->setBounds (20, 20, 34, 22);
-            wrapper.setSize (200, 120);
-            wrapper.addAndMakeVisible (*selector);
-            wrapper.setTopLeftPosition (10, 10);
-            wrapper.addToDesktop (0);
-            wrapper.setVisible (true);
+            showAlone (*selector, { 20, 20, 34, 22 });
             return *selector;
         }
 
-        static int openMenus() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
-
-        PopupLookAndFeel look;
-        MenuLookAndFeel menuLook;
         std::unique_ptr<InputSelector> selector;
     };
 

@@ -1,7 +1,5 @@
-#include "FaceTestSupport.h"
+#include "TrackStripTestSupport.h"
 #include "ui/editor/RecInputSelector.h"
-#include "ui/kit/MenuLookAndFeel.h"
-#include "ui/kit/PopupLookAndFeel.h"
 #include <thread>
 
 // The record-arm key with its source label: a click, a held press and a pull downwards, over a
@@ -10,32 +8,23 @@
 // cannot fire in between.
 namespace
 {
-    class RecInputSelectorTest : public FaceWindowTest
+    class RecInputSelectorTest : public TrackWidgetWindowTest
     {
     protected:
         void SetUp() override
         {
-            FaceWindowTest::SetUp();
+            TrackWidgetWindowTest::SetUp();
             key = std::make_unique<RecInputSelector> (*processor, look, menuLook, 2);
             key->onClick = [this] { ++clicks; };
-            key->setBounds (20, 20, 34, 30);
-            wrapper.setSize (200, 120);
-            wrapper.addAndMakeVisible (*key);
-            wrapper.setTopLeftPosition (10, 10);
-            wrapper.addToDesktop (0);
-            wrapper.setVisible (true);
+            showAlone (*key, { 20, 20, 34, 30 });
         }
 
         void TearDown() override
         {
             key.reset();
-            FaceWindowTest::TearDown();
+            TrackWidgetWindowTest::TearDown();
         }
 
-        static int openMenus() { return juce::ModalComponentManager::getInstance()->getNumModalComponents(); }
-
-        PopupLookAndFeel look;
-        MenuLookAndFeel menuLook;
         std::unique_ptr<RecInputSelector> key;
         int clicks = 0;
     };

@@ -1,0 +1,43 @@
+#include "DriveMeterComponent.h"
+#include "ui/kit/GUIAssets.h"
+
+namespace
+{
+    constexpr int refreshHz = 30;
+    constexpr float darkUpTo = 0.5f;
+    const juce::Colour glow { (juce::uint8) 255, (juce::uint8) 37, (juce::uint8) 15 };
+}
+
+DriveMeterComponent::DriveMeterComponent (const LevelMeterSource& meterSource)
+    : source (meterSource),
+      shine (GUIAssets::getImage ("DriveShine.png"))
+{
+    setInterceptsMouseClicks (false, false);
+    setSize (size, size);
+    startTimerHz (refreshHz);
+}
+
+DriveMeterComponent::~DriveMeterComponent() = default;
+
+float DriveMeterComponent::getBrightness (float level) noexcept
+{
+    // A level that is not a number lights nothing rather than poisoning the colour.
+    if (! (level > darkUpTo))
+        return 0.0f;
+    return juce::jmin ((level - darkUpTo) * 2.0f, 1.0f);
+}
+
+float DriveMeterComponent::getCurrentBrightness() const noexcept
+{
+    return getBrightness ((source.leftLevel + source.rightLevel) * 0.5f);
+}
+
+void DriveMeterComponent::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.setColour (glow.withAlpha (getCurrentBrightness()));
+    g.fillEllipse (bounds);
+
+    if (shine.isValid())
+        g.drawImage (shine, bounds, juce::RectanglePlacement::stretchToFit);
+}
