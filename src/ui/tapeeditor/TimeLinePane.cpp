@@ -67,24 +67,21 @@ juce::RangedAudioParameter& TimeLinePane::parameterFor (const juce::String& id) 
 }
 
 //==================================================================================================
-// The lanes. Until the lanes of their own arrive these are empty components of the lanes' size.
-
+// The lanes.
 std::unique_ptr<juce::Component> TimeLinePane::createLane (int track)
 {
-    auto lane = std::make_unique<juce::Component> ("Lane " + juce::String (track));
-    lane->setInterceptsMouseClicks (false, false);
-    return lane;
+    return std::make_unique<TapeTrackLane> (track, processor, thumbnailWorkers, *this);
 }
 
-void TimeLinePane::laneTapeLengthChanged (juce::Component& lane, float, float)
+void TimeLinePane::laneTapeLengthChanged (juce::Component& lane, float oldLength, float newLength)
 {
-    lane.repaint();
+    static_cast<TapeTrackLane&> (lane).tapeLengthChanged (oldLength, newLength);
 }
 
 void TimeLinePane::repaintLanes()
 {
     for (auto& lane : lanes)
-        lane->repaint();
+        static_cast<TapeTrackLane&> (*lane).repaintAll();
 }
 
 //==================================================================================================

@@ -4,6 +4,8 @@
 #include "LocatorWidget.h"
 #include "PlayHeadStrip.h"
 #include "PlayHeadWidget.h"
+#include "TapeTrackLane.h"
+#include "ThumbnailWorkerPool.h"
 #include "TimeRuler.h"
 #include "TimelineGestureOwner.h"
 #include "TouchGestureTracker.h"
@@ -107,6 +109,7 @@ private:
     juce::AudioProcessorValueTreeState& parameterState;
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 4 };
+    ThumbnailWorkerPool thumbnailWorkers { formatManager, thumbnailCache };   // after what it hands out, before the lanes
     std::vector<std::unique_ptr<juce::Component>> lanes;
     LocatorWidget locator1, locator2, locator3;
     PlayHeadWidget playHead;
