@@ -314,10 +314,9 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
     addChildComponent (frontPanel);
     addChildComponent (trimmerPanel);
 
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    for (auto* view : std::initializer_list<juce::Component*> { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         addChildComponent (*view);
 
-    midiLearnOverlay.setInterceptsMouseClicks (false, false);
     addChildComponent (midiLearnOverlay);
 
     FaceWidgets::placeImage (screenLayer, "LumaframeBG_Pixels.png", screenLayerPosition);
@@ -369,6 +368,7 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
 
     processor.addUIListener (this);
     buildLearnTargets();
+    midiLearnOverlay.setTargets (learnTargets);
     refreshMidiLearnOverlayAsync();
     react (autoFade);
     virtualKeyboardVisibilityChanged();
@@ -419,7 +419,7 @@ void MainArea::resized()
 
     panel.setBounds (getLocalBounds());
     midiLearnOverlay.setBounds (getLocalBounds());
-    for (auto* view : { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
+    for (auto* view : std::initializer_list<juce::Component*> { &tapeEditor, &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         view->setTopLeftPosition (0, 0);
     screenLayer.setTopLeftPosition (screenLayerPosition);
 
@@ -522,13 +522,18 @@ void MainArea::refreshMidiLearnOverlayAsync()
     juce::MessageManager::callAsync ([weak = juce::Component::SafePointer<MainArea> (this)]
     {
         if (auto* face = weak.getComponent(); face != nullptr && face->services.isMidiLearnModeActive())
+        {
+            face->midiLearnOverlay.updateTargetBounds();
+            face->midiLearnOverlay.refreshTargetMappings();
+            face->midiLearnOverlay.cancelTargetIfHidden();
             face->midiLearnOverlay.repaint();
+        }
     });
 }
 
 bool MainArea::handleEscapeKey()
 {
-    return false;
+    return midiLearnOverlay.handleEscapeKey();
 }
 
 void MainArea::cassetteArtworkChanged()

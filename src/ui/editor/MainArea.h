@@ -3,7 +3,9 @@
 #include "BasicTrackPanel.h"
 #include "CassetteLid.h"
 #include "DelayDisplay.h"
+#include "AssignOutputsComponent.h"
 #include "LevelMeterComponent.h"
+#include "MidiLearnOverlay.h"
 #include "RecordingWarningBlinker.h"
 #include "TapeCounter.h"
 #include "TapeReel.h"
@@ -56,13 +58,7 @@ public:
 
     /** A control that MIDI learn can aim at: its target ID, the control and how much smaller than
         the control the learn frame is drawn. */
-    struct LearnTarget
-    {
-        juce::String targetID;
-        juce::Component* control = nullptr;
-        int widthReduction = 0;
-        int heightReduction = 0;
-    };
+    using LearnTarget = MidiLearnOverlay::Target;
 
     /** A face over the processor's session; undo steps, learn mode and the artwork location go
         through the services. */
@@ -108,8 +104,8 @@ public:
     ViewPanelPlaceholder& getMissingSamples() noexcept      { return missingSamples; }
     ViewPanelPlaceholder& getRenameSamples() noexcept       { return renameSamples; }
     ViewPanelPlaceholder& getPackBrowser() noexcept         { return packBrowser; }
-    ViewPanelPlaceholder& getAssignOutputs() noexcept       { return assignOutputs; }
-    juce::Component& getMidiLearnOverlay() noexcept         { return midiLearnOverlay; }
+    AssignOutputsComponent& getAssignOutputs() noexcept     { return assignOutputs; }
+    MidiLearnOverlay& getMidiLearnOverlay() noexcept        { return midiLearnOverlay; }
     juce::Component& getScreenLayer() noexcept              { return screenLayer; }
     juce::ImageComponent& getArtwork() noexcept             { return artwork; }
     CassetteLid& getCassetteLid() noexcept                  { return *cassetteLid; }
@@ -194,8 +190,9 @@ private:
     std::unique_ptr<RecordingWarningBlinker> blinker;
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
     std::array<std::unique_ptr<BasicTrackPanel>, 4> trackPanels;
-    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" }, assignOutputs { "Assign Outputs" },
+    ViewPanelPlaceholder tapeEditor { "Tape Editor" }, missingSamples { "Missing Samples" },
                          renameSamples { "Save Cassette" }, packBrowser { "Pack Browser" };
+    AssignOutputsComponent assignOutputs { processor };
     std::unique_ptr<TapeCounter> tapeCounter;
     std::array<std::unique_ptr<LocatorButton>, 4> locatorButtons;
     std::array<std::unique_ptr<THButton>, 3> setButtons;
@@ -211,7 +208,7 @@ private:
     juce::ImageComponent artwork;
     std::unique_ptr<CassetteLid> cassetteLid;
     std::unique_ptr<TapeReel> tapeReel;
-    juce::Component midiLearnOverlay;
+    MidiLearnOverlay midiLearnOverlay { processor, parameterState };
     VirtualKeyboard keyboard;
     juce::ImageComponent screenLayer;
     std::array<std::unique_ptr<HiddenToggleButton>, 4> trimmerToggles;

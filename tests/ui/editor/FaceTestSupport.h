@@ -114,6 +114,18 @@ protected:
         release (target, -1, modifiers);
     }
 
+    /** Writes the window as drawn now into the build's snapshot folder, for people to look at. */
+    void writeSnapshot (const juce::String& fileName)
+    {
+        const auto image = wrapper.createComponentSnapshot (wrapper.getLocalBounds(), true, 1.0f);
+        const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        ASSERT_TRUE (out.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+    }
+
     const DesktopInput::ScopedHardwareOff noPointerWarp;
     std::optional<UiTestSupport::ScopedResourceFolder> resources;
     std::unique_ptr<ReelhouseAudioProcessor> processor;
