@@ -127,3 +127,14 @@ void UiTestSupport::useBuiltArtwork (std::optional<ScopedResourceFolder>& holder
     if (builtResources.getChildFile ("Resources.dat").existsAsFile())
         holder.emplace (builtResources);
 }
+
+bool UiTestSupport::writeSnapshot (const juce::Image& image, const juce::String& fileName)
+{
+    const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
+    if (! file.getParentDirectory().createDirectory())
+        return false;
+
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}

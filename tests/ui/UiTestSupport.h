@@ -45,6 +45,10 @@ namespace UiTestSupport
     /** Draws into a transparent ARGB image of that size and returns it. */
     juce::Image render (int width, int height, const std::function<void (juce::Graphics&)>& draw);
 
+    /** Writes the image as a PNG of that name into the build's snapshot folder, for people to look
+        at; false when it could not be written. */
+    bool writeSnapshot (const juce::Image& image, const juce::String& fileName);
+
     /** Ends every modal component and lets the framework delete the ones it owns. */
     void dismissModalComponents();
 }

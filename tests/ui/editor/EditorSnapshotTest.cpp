@@ -15,13 +15,7 @@ namespace
         const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
         ASSERT_EQ (image.getWidth(), 950);
         ASSERT_EQ (image.getHeight(), 679);
-
-        const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        ASSERT_TRUE (UiTestSupport::writeSnapshot (image, fileName));
     }
 
     class EditorSnapshotTest : public ::testing::Test

@@ -117,13 +117,7 @@ protected:
     /** Writes the window as drawn now into the build's snapshot folder, for people to look at. */
     void writeSnapshot (const juce::String& fileName)
     {
-        const auto image = wrapper.createComponentSnapshot (wrapper.getLocalBounds(), true, 1.0f);
-        const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+        ASSERT_TRUE (UiTestSupport::writeSnapshot (wrapper.createComponentSnapshot (wrapper.getLocalBounds(), true, 1.0f), fileName));
     }
 
     const DesktopInput::ScopedHardwareOff noPointerWarp;

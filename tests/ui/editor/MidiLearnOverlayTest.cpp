@@ -67,6 +67,18 @@ namespace
             return TestSupport::pumpMessagesUntil ([&] { return overlay->getPopup().getState().mappingText == text; });
         }
 
+        // Wow holds controller 20; the tape speed captures it and the user presses "Assign", which
+        // asks first.
+        void askAboutAConflict()
+        {
+            map ("wow", 20);
+            open ("tape_speed");
+            engine().handleMidiMessage (controller (20, 90));
+            ASSERT_TRUE (popupShows ("CC 20 / Ch 1"));
+            overlay->getPopup().getAssignButton().triggerClick();
+            TestSupport::pumpMessagesUntil ([&] { return pendingAnswer != nullptr; });
+        }
+
         std::optional<MidiMapping> mappingOf (const juce::String& target) { return engine().getMappingForParameter (target); }
 
         std::unique_ptr<ReelhouseAudioProcessor> processor;
@@ -277,13 +289,7 @@ TEST_F (MidiLearnOverlayTest, ClearRemovesTheBadgeAtOnce)
 
 TEST_F (MidiLearnOverlayTest, AConflictAsksFirstAndCancelKeepsEverything)
 {
-    map ("wow", 20);
-    open ("tape_speed");
-    engine().handleMidiMessage (controller (20, 90));
-    ASSERT_TRUE (popupShows ("CC 20 / Ch 1"));
-
-    overlay->getPopup().getAssignButton().triggerClick();
-    TestSupport::pumpMessagesUntil ([&] { return ! alerts.empty(); });
+    askAboutAConflict();
     ASSERT_EQ (alerts.size(), 1u);
 
     const auto& question = alerts.front();
@@ -306,12 +312,7 @@ TEST_F (MidiLearnOverlayTest, AConflictAsksFirstAndCancelKeepsEverything)
 
 TEST_F (MidiLearnOverlayTest, OverwriteMovesTheControllerInTwoUndoSteps)
 {
-    map ("wow", 20);
-    open ("tape_speed");
-    engine().handleMidiMessage (controller (20, 90));
-    ASSERT_TRUE (popupShows ("CC 20 / Ch 1"));
-    overlay->getPopup().getAssignButton().triggerClick();
-    TestSupport::pumpMessagesUntil ([&] { return pendingAnswer != nullptr; });
+    askAboutAConflict();
     ASSERT_NE (pendingAnswer, nullptr);
 
     pendingAnswer (1);
@@ -334,12 +335,7 @@ TEST_F (MidiLearnOverlayTest, OverwriteMovesTheControllerInTwoUndoSteps)
 
 TEST_F (MidiLearnOverlayTest, AnAnswerAfterTheOverlayIsGoneDoesNothing)
 {
-    map ("wow", 20);
-    open ("tape_speed");
-    engine().handleMidiMessage (controller (20, 90));
-    ASSERT_TRUE (popupShows ("CC 20 / Ch 1"));
-    overlay->getPopup().getAssignButton().triggerClick();
-    TestSupport::pumpMessagesUntil ([&] { return pendingAnswer != nullptr; });
+    askAboutAConflict();
     ASSERT_NE (pendingAnswer, nullptr);
 
     overlay.reset();
