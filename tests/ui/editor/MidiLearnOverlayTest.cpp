@@ -354,6 +354,13 @@ namespace
         {
             processor->prepareToPlay (48000.0, 512);
             ASSERT_TRUE (ProcessorTestSupport::waitForContentLibrary (*processor));
+
+            // The first-start patch loads next and its step is cleared shortly after; the tests
+            // count undo steps, so they begin once that is over.
+            ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this]
+            {
+                return processor->getParameterState().state["Name"].toString().isNotEmpty() && ! processor->isUndoClearPending();
+            }));
         }
 
         // One block through the processor, as a host hands it MIDI.
