@@ -253,17 +253,29 @@ void MidiMappingStore::replaceMappings (const juce::ValueTree& replacement, bool
         beginTransaction (replaceTransactionName, undoable);
         auto* undo = undoManagerFor (undoable);
 
-        // Every "MidiMappings" child goes, not just the first: one left behind by a hand-made state
-        // would come before the replacement and hide it from every read.
+        // The node itself stays: earlier undo steps act on it, and a swapped-in node would leave
+        // them working on a detached copy. Any further "MidiMappings" child goes, since one left
+        // behind by a hand-made state would be read after the first and could never be edited.
+        auto mappings = getOrCreateMappingsNode();
+
         for (int i = state.getNumChildren(); --i >= 0;)
-            if (state.getChild (i).hasType (mappingsType))
+            if (const auto child = state.getChild (i); child.hasType (mappingsType) && child != mappings)
                 state.removeChild (i, undo);
 
-        state.appendChild (replacement.hasType (mappingsType) ? replacement.createCopy() : juce::ValueTree (mappingsType),
-                           undo);
+        replaceChildren (mappings, replacement, undo);
     }
 
     sendChangeNotice();
+}
+
+void MidiMappingStore::replaceChildren (juce::ValueTree mappings, const juce::ValueTree& replacement, juce::UndoManager* undo)
+{
+    mappings.removeAllChildren (undo);
+
+    // A node of another type carries no mappings.
+    if (replacement.hasType (mappingsType))
+        for (const auto& child : replacement)
+            mappings.appendChild (child.createCopy(), undo);
 }
 
 juce::String MidiMappingStore::sourceTypeToString (int sourceType)

@@ -83,10 +83,17 @@ public:
     /** A deep copy of the "MidiMappings" node, or a new empty one when there is none. Message thread. */
     juce::ValueTree getMappingsTreeCopy() const;
 
-    /** Replaces the root's "MidiMappings" node by a deep copy of the given one, appended as the root's
-        last child; a node that is invalid or of another type counts as an empty "MidiMappings" node.
-        Transaction "Replace MIDI Mappings". Message thread. */
+    /** Replaces the mappings by deep copies of the given node's children. The root's "MidiMappings"
+        node stays where it is (it is created when missing) and only its children change, so undo
+        steps recorded before keep acting on the node in the tree; further "MidiMappings" children
+        of the root are removed. A node that is invalid or of another type counts as an empty
+        "MidiMappings" node. Transaction "Replace MIDI Mappings". Message thread. */
     void replaceMappings (const juce::ValueTree& mappings, bool undoable);
+
+    /** Makes the mappings node's children deep copies of the replacement's children (none when the
+        replacement is not a "MidiMappings" node), through the undo manager when given. Message
+        thread. */
+    static void replaceChildren (juce::ValueTree mappings, const juce::ValueTree& replacement, juce::UndoManager* undo);
 
     /** "note" for MidiSourceType::note, "pitchBend" for MidiSourceType::pitchBend, "cc" for any other
         value. Any thread. */

@@ -11,6 +11,7 @@
 #include "SmoothedParameter.h"
 #include "base/LevelMeterSource.h"
 #include "base/Preferences.h"
+#include "base/RequestFlags.h"
 #include "base/TimedCallback.h"
 #include "library/CrateKitDownloadManager.h"
 #include "library/CrateKitRegistry.h"
@@ -245,6 +246,12 @@ public:
 
     /** True when host output bus 0 to 6 exists, is enabled and is stereo. */
     bool isOutputBusAvailable (int busIndex) const;
+
+    /** Sets a routing parameter ("output_bus_", "output_mode_") to a plain value as one host gesture
+        and writes it into the state at once, outside the undo history: routing is the instance's
+        set-up (patches never carry it), so no undo step of the user's edits may take it along.
+        Message thread. */
+    void setRoutingParameter (juce::RangedAudioParameter& parameter, float plainValue);
 
     /** True when host input bus number 1 to 4 exists, is enabled and is stereo. */
     bool isInputBusAvailable (int busNumber) const;
@@ -651,6 +658,10 @@ private:
     // Written once in the constructor, read-only afterwards (the audio thread looks targets up).
     std::map<juce::String, MidiLearnCommandTarget> midiLearnCommandTargets;
     std::array<bool, 3> locatorSetLatch {};   // audio thread only
+    // A controller's press of a Set key reaches the message thread through a flag that this often
+    // polled: the undo step and the gesture belong there, and the audio thread posts nothing.
+    static constexpr int locatorSetPollMs = 20;
+    RequestFlags locatorSetRequests { [this] (int index) { setLocatorFromTapePosition ((size_t) index); }, locatorSetPollMs };
     MidiMappingStore midiMappingStore { &undoManager, [this] (const juce::String& name) { beginUndoableEdit (name); } };
     MidiLearnEngine midiLearnEngine { *this, midiMappingStore };
 

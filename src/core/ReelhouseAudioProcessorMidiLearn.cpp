@@ -35,12 +35,9 @@ void ReelhouseAudioProcessor::handleLocatorSetMidiValue (size_t index, float val
     if (std::exchange (locatorSetLatch[index], pressed) == pressed || ! pressed)
         return;
 
-    // The undo manager and the parameter gesture belong to the message thread.
-    juce::MessageManager::callAsync ([weak = juce::WeakReference<ReelhouseAudioProcessor> (this), index]
-    {
-        if (auto* self = weak.get())
-            self->setLocatorFromTapePosition (index);
-    });
+    // The undo manager and the parameter gesture belong to the message thread; this only raises a
+    // flag, so the audio thread neither locks nor allocates.
+    locatorSetRequests.raise ((int) index);
 }
 
 void ReelhouseAudioProcessor::setLocatorFromTapePosition (size_t index)

@@ -7,6 +7,10 @@ using namespace ReelhouseAudioProcessorInternals;
 
 namespace
 {
+    // The parameter state's node of one parameter: "PARAM" with its "id" and "value".
+    const juce::Identifier parameterIDProperty { "id" };
+    const juce::Identifier parameterValueProperty { "value" };
+
     bool isStereoBusAvailable (const juce::AudioProcessor& processor, bool isInput, int index)
     {
         if (! juce::isPositiveAndBelow (index, processor.getBusCount (isInput)))
@@ -70,6 +74,18 @@ void ReelhouseAudioProcessor::storeOutputAssignmentsAsDefaults()
         const auto assignment = OutputAssignment::unpack (getOutputAssignment (output));
         preferences->setDefaultOutputAssignment (output, assignment.index + 1, assignment.type);
     }
+}
+
+void ReelhouseAudioProcessor::setRoutingParameter (juce::RangedAudioParameter& parameter, float plainValue)
+{
+    parameter.beginChangeGesture();
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+    parameter.endChangeGesture();
+
+    // The state's own later write of this value then finds it in place and records no undo action.
+    auto node = parameterState.state.getChildWithProperty (parameterIDProperty, parameter.getParameterID());
+    if (node.isValid())
+        node.setProperty (parameterValueProperty, parameter.convertFrom0to1 (parameter.getValue()), nullptr);
 }
 
 bool ReelhouseAudioProcessor::isOutputBusAvailable (int busIndex) const

@@ -109,12 +109,17 @@ namespace
         const auto key = getStateChildKey (sourceChild);
 
         // The learned mappings are a list of alike "Map" children that cannot be matched one by
-        // one: the loaded list replaces the session's whole.
+        // one: the loaded list replaces the session's whole. The node itself stays, so that undo
+        // steps recorded on it keep acting on the node in the tree.
         if (sourceChild.hasType (mappingsType))
         {
-            const auto existing = destination.getChildWithName (mappingsType);
-            if (existing.isValid())
-                destination.removeChild (existing, undo);
+            if (const auto existing = destination.getChildWithName (mappingsType); existing.isValid())
+            {
+                MidiMappingStore::replaceChildren (existing, sourceChild, undo);
+                index.insert_or_assign (key, existing);
+                return;
+            }
+
             auto copy = sourceChild.createCopy();
             destination.appendChild (copy, undo);
             index.insert_or_assign (key, copy);

@@ -1,4 +1,5 @@
 #include "core/ReelhouseAudioProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/ProcessorTestSupport.h"
 #include "support/TestSupport.h"
 #include <gtest/gtest.h>
@@ -62,8 +63,9 @@ TEST_F (MidiLearnProcessorTest, MappingsInAHostStateDriveTheirTargetsAtOnce)
     sendController (21, 127);
     sendController (21, 127);
     sendController (21, 0);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this] { return processor->getUndoManager().canUndo(); }));
     TestSupport::pumpMessages (50);
-    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Set Locator 2");
+    EXPECT_EQ (processor->getUndoManager().getUndoDescriptions(), juce::StringArray ("Set Locator 2"));
     auto* position = processor->getParameterState().getParameter ("locator_pos_2");
     EXPECT_NEAR (position->convertFrom0to1 (position->getValue()), processor->getTapeTransport().getTapePosition(), 0.01);
     EXPECT_GT (processor->getTapeTransport().getTapePosition(), 0.05);
@@ -100,4 +102,61 @@ TEST_F (MidiLearnProcessorTest, LearnModeClearsTheViewsButNotOverTheSaveDialog)
 
     processor->setMidiLearnMode (false);
     EXPECT_FALSE (processor->isMidiLearnModeActive());
+}
+
+// The press arrives on the audio thread; the undo step is made on the message thread, and getting
+// it there takes no allocation (and no message post) on the audio thread.
+TEST_F (MidiLearnProcessorTest, ASetLocatorPressAllocatesNothingOnTheAudioThread)
+{
+    // The tape moves first, so that storing its position changes the locators.
+    sendNote (38);
+    for (int i = 0; i < 100; ++i)
+        sendController (1, 0);
+    processor->getParameterState().copyState();
+    processor->getUndoManager().clearUndoHistory();
+
+    const juce::String setTwo ("locator_set_2"), setThree ("locator_set_3");
+    {
+        const AllocationCounter allocations;
+        processor->applyMidiLearnValue (setTwo, 1.0f);
+        processor->applyMidiLearnValue (setTwo, 0.0f);
+        processor->applyMidiLearnValue (setThree, 1.0f);
+        EXPECT_EQ (allocations.getCount(), 0u);
+    }
+
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([this] { return processor->getUndoManager().getUndoDescriptions().size() >= 2; }));
+    processor->getParameterState().copyState();
+    EXPECT_EQ (processor->getUndoManager().getUndoDescriptions(), juce::StringArray ({ "Set Locator 3", "Set Locator 2" }));
+}
+
+// A patch load keeps the mappings in force on the node they live in, so a mapping learned before
+// the load can still be undone after the load's own step, and its controller stops with it.
+TEST_F (MidiLearnProcessorTest, AMappingLearnedBeforeAPatchLoadStillUndoes)
+{
+    auto& engine = processor->getMidiLearnEngine();
+    auto& undo = processor->getUndoManager();
+    processor->getParameterState().copyState();
+    undo.clearUndoHistory();
+
+    engine.selectTarget ("wow");
+    sendController (20, 64);
+    engine.assignPendingMapping (true);
+
+    const juce::String patchText (R"(<Reelhouse stateFormatVersion="2"><MidiMappings>
+        <Map parameterID="dropouts" sourceType="cc" channel="1" number="5"/></MidiMappings></Reelhouse>)");
+    juce::MemoryInputStream patch (patchText.toRawUTF8(), patchText.getNumBytesAsUTF8(), false);
+    ASSERT_EQ (processor->loadPatch (patch, "Other", {}, 2, true, {}).status, StateFormatResult::applicable);
+    ASSERT_EQ (engine.getMappingForParameter ("wow")->number, 20);
+    EXPECT_FALSE (engine.getMappingForParameter ("dropouts").has_value());
+
+    processor->getParameterState().copyState();
+    ASSERT_EQ (undo.getUndoDescriptions(), juce::StringArray ({ "Load Patch", "Set MIDI Mapping" }));
+    ASSERT_TRUE (undo.undo());
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FALSE (engine.getMappingForParameter ("wow").has_value());
+
+    auto* wow = processor->getParameterState().getParameter ("wow");
+    const auto before = wow->getValue();
+    sendController (20, before > 0.5f ? 0 : 127);
+    EXPECT_EQ (wow->getValue(), before);
 }

@@ -289,7 +289,7 @@ TEST_F (MidiMappingStoreTest, ClearAllIsOneStepThatUndoRestoresInOrder)
     EXPECT_FALSE (undo.canUndo());
 }
 
-TEST_F (MidiMappingStoreTest, TreeCopyIsDeepAndReplaceAppendsItLast)
+TEST_F (MidiMappingStoreTest, TreeCopyIsDeepAndReplaceRewritesTheFirstNodeInPlace)
 {
     EXPECT_EQ (store.getMappingsTreeCopy().getNumChildren(), 0);
 
@@ -298,13 +298,16 @@ TEST_F (MidiMappingStoreTest, TreeCopyIsDeepAndReplaceAppendsItLast)
     store.setMapping (cc ("tape_speed", 2, 9), false);
     EXPECT_EQ (copy.getChild (0)["channel"].toString(), "1");
 
-    // A hand-made state with two nodes: both go, or the first would hide the replacement.
-    root.addChild (juce::ValueTree ("MidiMappings"), 0, nullptr);
+    // A hand-made state with two nodes: the first (which every read uses) takes the mappings and
+    // the second goes, or it would hold mappings that nothing can edit.
+    const juce::ValueTree first ("MidiMappings");
+    root.addChild (first, 0, nullptr);
     root.appendChild (juce::ValueTree ("Tracks"), nullptr);
 
     store.replaceMappings (copy, true);
     EXPECT_EQ (undo.getUndoDescription(), "Replace MIDI Mappings");
-    EXPECT_EQ (root.getChild (root.getNumChildren() - 1).getType().toString(), "MidiMappings");
+    EXPECT_EQ (root.getChild (0), first);
+    EXPECT_EQ (store.getMappingsNode(), first);
     EXPECT_EQ (store.getMappings(), std::vector<MidiMapping> { cc ("tape_speed", 1, 7) });
 
     int nodes = 0;
@@ -316,18 +319,36 @@ TEST_F (MidiMappingStoreTest, TreeCopyIsDeepAndReplaceAppendsItLast)
     EXPECT_EQ (copy.getChild (0)["channel"].toString(), "1");
 }
 
-TEST_F (MidiMappingStoreTest, ReplacingWithAnEmptyOrForeignNodeLeavesAnEmptyNodeAtTheEnd)
+TEST_F (MidiMappingStoreTest, ReplacingWithAnEmptyOrForeignNodeEmptiesTheNode)
 {
+    const auto node = store.getOrCreateMappingsNode();
+
     for (const auto& replacement : { juce::ValueTree ("MidiMappings"), juce::ValueTree(), juce::ValueTree ("Tracks") })
     {
         store.setMapping (cc ("tape_speed", 1, 7), false);
         store.replaceMappings (replacement, false);
 
-        const auto last = root.getChild (root.getNumChildren() - 1);
-        EXPECT_EQ (last.getType().toString(), "MidiMappings");
-        EXPECT_EQ (last.getNumChildren(), 0);
+        EXPECT_EQ (store.getMappingsNode(), node);
+        EXPECT_EQ (node.getNumChildren(), 0);
         EXPECT_TRUE (store.getMappings().empty());
     }
+}
+
+// A replacement after earlier edits (as a patch load does) leaves the earlier steps acting on the
+// node in the tree: undoing them changes what is read.
+TEST_F (MidiMappingStoreTest, EarlierStepsStillUndoAfterAReplacement)
+{
+    store.setMapping (cc ("tape_speed", 1, 7), true);
+    store.setMapping (cc ("wow", 1, 8), true);
+    const auto kept = store.getMappingsTreeCopy();
+
+    store.replaceMappings (kept, false);
+    ASSERT_EQ (store.getMappings().size(), 2u);
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (store.getMappings(), std::vector<MidiMapping> { cc ("tape_speed", 1, 7) });
+    ASSERT_TRUE (undo.undo());
+    EXPECT_TRUE (store.getMappings().empty());
 }
 
 TEST (MidiMappingStoreTransactions, TheOwnersStarterOpensEveryTransaction)

@@ -181,3 +181,30 @@ TEST_F (OutputRoutingTest, DefaultsAreStoredForNewInstances)
     EXPECT_EQ (OutputAssignment::unpack (next.getOutputAssignment (1)), (OutputAssignment { 0, OutputAssignment::leftChannel }));
     EXPECT_EQ (OutputAssignment::unpack (next.getOutputAssignment (6)), (OutputAssignment { 6, OutputAssignment::stereoPair }));
 }
+
+// Routing is the instance's set-up: a change joins no undo step, so undoing the user's last edit
+// leaves the routing alone and the routing change itself cannot be undone.
+TEST_F (OutputRoutingTest, RoutingChangesStayOutOfTheUndoHistory)
+{
+    auto& state = processor->getParameterState();
+    auto& undo = processor->getUndoManager();
+    state.copyState();
+    undo.clearUndoHistory();
+
+    processor->beginUndoableEdit ("Change Wow");
+    setParameter ("wow", 0.7f);
+
+    processor->setRoutingParameter (*processor->getOutputBusParameter (1), 5.0f);
+    processor->setRoutingParameter (*processor->getOutputModeParameter (1), (float) OutputAssignment::rightChannel);
+    state.copyState();
+
+    EXPECT_EQ (undo.getUndoDescriptions(), juce::StringArray ("Change Wow"));
+    EXPECT_EQ (OutputAssignment::unpack (processor->getOutputAssignment (1)), (OutputAssignment { 4, OutputAssignment::rightChannel }));
+    EXPECT_EQ ((float) state.state.getChildWithProperty ("id", "output_bus_2")["value"], 5.0f);
+
+    ASSERT_TRUE (undo.undo());
+    state.copyState();
+    EXPECT_NE (state.getParameter ("wow")->convertFrom0to1 (state.getParameter ("wow")->getValue()), 0.7f);
+    EXPECT_EQ (OutputAssignment::unpack (processor->getOutputAssignment (1)), (OutputAssignment { 4, OutputAssignment::rightChannel }));
+    EXPECT_FALSE (undo.canUndo());
+}

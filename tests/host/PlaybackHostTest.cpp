@@ -518,3 +518,47 @@ TEST_F (PlaybackHostTest, RecordAndPlayOnTheFaceRecordTheInputOntoAnArmedTrack)
     window.reset();
     render (*plugin, 10);
 }
+
+// The output page routes a logical output by writing its two host-visible parameters in one gesture
+// each; the host sees them as "Track 1 Destination" and "Track 1 Destination Mode". Written so, the
+// track's sound leaves the plug-in on the named bus, and on no bus at all while routed to none.
+TEST_F (PlaybackHostTest, TrackOneRoutedToTrackOneOutIsHeardThere)
+{
+    ASSERT_EQ (plugin->getBus (false, track1Out)->getName(), "Track 1 Out");
+
+    const auto find = [this] (const juce::String& name) -> juce::AudioProcessorParameter*
+    {
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName (64) == name)
+                return parameter;
+        return nullptr;
+    };
+    auto* destination = find ("Track 1 Destination");
+    auto* mode = find ("Track 1 Destination Mode");
+    ASSERT_NE (destination, nullptr);
+    ASSERT_NE (mode, nullptr);
+
+    // As the page writes them: bus numbers 1 to 7, modes none, pair, left and right.
+    const auto route = [] (juce::AudioProcessorParameter& parameter, float value, float steps)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (value / steps);
+        parameter.endChangeGesture();
+    };
+
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
+
+    route (*mode, 0.0f, 3.0f);
+    render (*plugin, 4);
+    auto levels = play (*plugin);
+    EXPECT_GT (levels[mainOut], audibleLevel);
+    EXPECT_LT (levels[track1Out], silenceLevel);
+
+    route (*destination, 1.0f, 6.0f);   // "Output 2", the bus named "Track 1 Out"
+    route (*mode, 1.0f, 3.0f);          // as a stereo pair
+    render (*plugin, 4);
+    levels = play (*plugin);
+    EXPECT_GT (levels[track1Out], 0.01f);
+    for (int bus = 2; bus < numBuses; ++bus)
+        EXPECT_LT (levels[(size_t) bus], silenceLevel) << bus;
+}

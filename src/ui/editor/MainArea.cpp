@@ -307,7 +307,6 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
     for (auto* view : std::initializer_list<juce::Component*> { &missingSamples, &renameSamples, &packBrowser, &assignOutputs })
         addChildComponent (*view);
 
-    midiLearnOverlay.setInterceptsMouseClicks (false, false);
     addChildComponent (midiLearnOverlay);
 
     FaceWidgets::placeImage (screenLayer, "LumaframeBG_Pixels.png", screenLayerPosition);
@@ -359,6 +358,7 @@ MainArea::MainArea (ReelhouseAudioProcessor& processorToUse, juce::AudioProcesso
 
     processor.addUIListener (this);
     buildLearnTargets();
+    midiLearnOverlay.setTargets (learnTargets);
     refreshMidiLearnOverlayAsync();
     react (autoFade);
     virtualKeyboardVisibilityChanged();
@@ -515,13 +515,18 @@ void MainArea::refreshMidiLearnOverlayAsync()
     juce::MessageManager::callAsync ([weak = juce::Component::SafePointer<MainArea> (this)]
     {
         if (auto* face = weak.getComponent(); face != nullptr && face->services.isMidiLearnModeActive())
+        {
+            face->midiLearnOverlay.updateTargetBounds();
+            face->midiLearnOverlay.refreshTargetMappings();
+            face->midiLearnOverlay.cancelTargetIfHidden();
             face->midiLearnOverlay.repaint();
+        }
     });
 }
 
 bool MainArea::handleEscapeKey()
 {
-    return false;
+    return midiLearnOverlay.handleEscapeKey();
 }
 
 void MainArea::cassetteArtworkChanged()

@@ -2,13 +2,14 @@
 
 #include "CassetteLid.h"
 #include "DelayDisplay.h"
+#include "AssignOutputsComponent.h"
 #include "LevelMeterComponent.h"
+#include "MidiLearnOverlay.h"
 #include "RecordingWarningBlinker.h"
 #include "TapeTrackPanel.h"
 #include "TapeCounter.h"
 #include "TapeReel.h"
 #include "TransportKeys.h"
-#include "ViewPanelPlaceholder.h"
 #include "core/ReelhouseAudioProcessor.h"
 #include "ui/librarywindows/CrateKitDisplay.h"
 #include "ui/librarywindows/MissingSamplesComponent.h"
@@ -60,13 +61,7 @@ public:
 
     /** A control that MIDI learn can aim at: its target ID, the control and how much smaller than
         the control the learn frame is drawn. */
-    struct LearnTarget
-    {
-        juce::String targetID;
-        juce::Component* control = nullptr;
-        int widthReduction = 0;
-        int heightReduction = 0;
-    };
+    using LearnTarget = MidiLearnOverlay::Target;
 
     /** A face over the processor's session; undo steps, learn mode and the artwork location go
         through the services. */
@@ -112,8 +107,8 @@ public:
     MissingSamplesComponent& getMissingSamples() noexcept   { return missingSamples; }
     RenameSamples& getRenameSamples() noexcept              { return renameSamples; }
     CrateKitDisplay& getPackBrowser() noexcept              { return packBrowser; }
-    ViewPanelPlaceholder& getAssignOutputs() noexcept       { return assignOutputs; }
-    juce::Component& getMidiLearnOverlay() noexcept         { return midiLearnOverlay; }
+    AssignOutputsComponent& getAssignOutputs() noexcept     { return assignOutputs; }
+    MidiLearnOverlay& getMidiLearnOverlay() noexcept        { return midiLearnOverlay; }
     juce::Component& getScreenLayer() noexcept              { return screenLayer; }
     juce::ImageComponent& getArtwork() noexcept             { return artwork; }
     CassetteLid& getCassetteLid() noexcept                  { return *cassetteLid; }
@@ -199,7 +194,7 @@ private:
     std::array<std::unique_ptr<ParameterInteractionController>, 4> levelControllers;
     std::array<std::unique_ptr<TapeTrackPanel>, 4> trackPanels;
     std::unique_ptr<TapeEditor> tapeEditor;
-    ViewPanelPlaceholder assignOutputs { "Assign Outputs" };
+    AssignOutputsComponent assignOutputs { processor };
     MissingSamplesComponent missingSamples { processor };
     RenameSamples renameSamples { processor };
     CrateKitDisplay packBrowser { processor };
@@ -218,7 +213,7 @@ private:
     juce::ImageComponent artwork;
     std::unique_ptr<CassetteLid> cassetteLid;
     std::unique_ptr<TapeReel> tapeReel;
-    juce::Component midiLearnOverlay;
+    MidiLearnOverlay midiLearnOverlay { processor, parameterState };
     VirtualKeyboard keyboard;
     juce::ImageComponent screenLayer;
     std::array<std::unique_ptr<HiddenToggleButton>, 4> trimmerToggles;

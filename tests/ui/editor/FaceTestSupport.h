@@ -114,6 +114,12 @@ protected:
         release (target, -1, modifiers);
     }
 
+    /** Writes the window as drawn now into the build's snapshot folder, for people to look at. */
+    void writeSnapshot (const juce::String& fileName)
+    {
+        ASSERT_TRUE (UiTestSupport::writeSnapshot (wrapper.createComponentSnapshot (wrapper.getLocalBounds(), true, 1.0f), fileName));
+    }
+
     const DesktopInput::ScopedHardwareOff noPointerWarp;
     std::optional<UiTestSupport::ScopedResourceFolder> resources;
     std::unique_ptr<ReelhouseAudioProcessor> processor;

@@ -36,7 +36,7 @@ TEST_F (FaceArtworkTest, FaceAndBarDrawTheirArtworkWhenPresent)
     const auto barPixel = bar.createComponentSnapshot ({ 100, 14, 1, 1 }).getPixelAt (0, 0);
     EXPECT_GT (barPixel.getBlue(), 240);
     EXPECT_LT (barPixel.getRed() + barPixel.getGreen(), 10);
-    EXPECT_FALSE (face.handleEscapeKey()) << "there is no learn overlay to close yet";
+    EXPECT_FALSE (face.handleEscapeKey()) << "nothing is open in the learn overlay";
 }
 
 TEST_F (FaceArtworkTest, WithoutArtworkTheyStillCoverTheirArea)

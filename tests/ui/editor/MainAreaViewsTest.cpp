@@ -238,7 +238,7 @@ TEST_F (FaceViewsTest, EveryLearnTargetIsAControlOfTheFace)
 
     for (const auto& target : targets)
     {
-        ASSERT_NE (target.control, nullptr) << target.targetID;
-        EXPECT_TRUE (face->isParentOf (target.control)) << target.targetID;
+        ASSERT_NE (target.component, nullptr) << target.targetID;
+        EXPECT_TRUE (face->isParentOf (target.component)) << target.targetID;
     }
 }
