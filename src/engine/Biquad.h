@@ -104,6 +104,48 @@ public:
         x1 = in1; x2 = in2; y1 = out1; y2 = out2;
     }
 
+    /** Two filters over their own samples side by side, as process() on each: their recursions
+        overlap, so the pair costs little more than one. */
+    static void processPair (Biquad& first, float* firstSamples, Biquad& second, float* secondSamples, int numSamples)
+    {
+        if (first.passThrough || second.passThrough)
+        {
+            first.process (firstSamples, numSamples);
+            second.process (secondSamples, numSamples);
+            return;
+        }
+
+        const auto [b0, b1, b2, a1, a2] = first.coefficients;
+        const auto [d0, d1, d2, c1, c2] = second.coefficients;
+        auto in1 = first.x1, in2 = first.x2, out1 = first.y1, out2 = first.y2;
+        auto v1 = second.x1, v2 = second.x2, w1 = second.y1, w2 = second.y2;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = firstSamples[i];
+            const auto y = b0 * x + b1 * in1 + b2 * in2 - a1 * out1 - a2 * out2;
+            in2 = in1;
+            in1 = x;
+            out2 = out1;
+            out1 = y;
+            firstSamples[i] = y;
+
+            const auto u = secondSamples[i];
+            const auto w = d0 * u + d1 * v1 + d2 * v2 - c1 * w1 - c2 * w2;
+            v2 = v1;
+            v1 = u;
+            w2 = w1;
+            w1 = w;
+            secondSamples[i] = w;
+        }
+
+        first.x1 = in1; first.x2 = in2; first.y1 = out1; first.y2 = out2;
+        second.x1 = v1; second.x2 = v2; second.y1 = w1; second.y2 = w2;
+    }
+
+    /** True when the filter passes samples through exactly (numerator equal to denominator). */
+    bool isPassThrough() const                      { return passThrough; }
+
     /** The current coefficients. */
     const Coefficients& getCoefficients() const     { return coefficients; }
 
