@@ -34,6 +34,38 @@ namespace
     }
 
     constexpr int chunkSamples = 32;
+
+    // The pink filter over white noise in place, a second channel beside the first when given.
+    void runPink (std::array<float, 3>& first, float* firstSamples,
+                  std::array<float, 3>* second, float* secondSamples, int numSamples)
+    {
+        // Both channels in one loop when there are two: each integrator waits on its last result.
+        const auto pinkOf = [] (std::array<float, 3>& state, float white)
+        {
+            state[0] = poles[0] * state[0] + weights[0] * white;
+            state[1] = poles[1] * state[1] + weights[1] * white;
+            state[2] = poles[2] * state[2] + weights[2] * white;
+            return state[0] + state[1] + state[2] + directWeight * white;
+        };
+
+        auto a = first;
+        if (second == nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                firstSamples[i] = pinkOf (a, firstSamples[i]);
+            first = a;
+            return;
+        }
+
+        auto b = *second;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            firstSamples[i] = pinkOf (a, firstSamples[i]);
+            secondSamples[i] = pinkOf (b, secondSamples[i]);
+        }
+        first = a;
+        *second = b;
+    }
 }
 
 TapeNoise::TapeNoise (juce::int64 seed)
@@ -65,18 +97,7 @@ void TapeNoise::setToneFilters (const Biquad& shelf, float lowPassG, float lowPa
 
 void TapeNoise::Channel::pinkFrom (float* samples, int numSamples)
 {
-    auto p0 = pink[0], p1 = pink[1], p2 = pink[2];
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto white = samples[i];
-        p0 = poles[0] * p0 + weights[0] * white;
-        p1 = poles[1] * p1 + weights[1] * white;
-        p2 = poles[2] * p2 + weights[2] * white;
-        samples[i] = p0 + p1 + p2 + directWeight * white;
-    }
-
-    pink = { p0, p1, p2 };
+    runPink (pink, samples, nullptr, nullptr, numSamples);
 }
 
 void TapeNoise::addTo (float* left, float* right, int numSamples, float level)
@@ -110,14 +131,12 @@ void TapeNoise::addTo (float* left, float* right, int numSamples, float level)
             }
         }
 
-        leftChannel.pinkFrom (noiseLeft, count);
-        leftChannel.tone.process (noiseLeft, count);
         auto* l = left + start;
 
         if (right != nullptr)
         {
-            rightChannel.pinkFrom (noiseRight, count);
-            rightChannel.tone.process (noiseRight, count);
+            runPink (leftChannel.pink, noiseLeft, &rightChannel.pink, noiseRight, count);
+            Biquad::processPair (leftChannel.tone, noiseLeft, rightChannel.tone, noiseRight, count);
             OnePoleLowPass::processPair (leftChannel.lowPass, noiseLeft, &rightChannel.lowPass, noiseRight, count);
 
             auto* r = right + start;
@@ -129,6 +148,8 @@ void TapeNoise::addTo (float* left, float* right, int numSamples, float level)
         }
         else
         {
+            leftChannel.pinkFrom (noiseLeft, count);
+            leftChannel.tone.process (noiseLeft, count);
             leftChannel.lowPass.process (noiseLeft, count);
             for (int i = 0; i < count; ++i)
                 l[i] += noiseLeft[i] * level;
