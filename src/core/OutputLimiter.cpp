@@ -18,15 +18,29 @@ namespace
 
 void OutputLimiter::process (float* left, float* right, int numSamples) noexcept
 {
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto l = left[i], r = right[i];
-        const auto peak = std::max ({ std::abs (l), std::abs (r), std::abs (r - l) });
-        const auto difference = peak - envelope;
-        envelope += difference * (difference > 0.0f ? attackCoefficient : releaseCoefficient);
+    // The envelope is a recursion, so it runs sample by sample first; the curve, a division per
+    // sample, then runs as plain loops over the chunk, which the compiler vectorises.
+    constexpr int chunkSamples = 32;
+    float gains[chunkSamples];
 
-        const auto gain = (envelope > 1.0f ? 1.0f / envelope : 1.0f) * headroomGain;
-        left[i] = saturate (l * gain);
-        right[i] = saturate (r * gain);
+    for (int start = 0; start < numSamples; start += chunkSamples)
+    {
+        const auto count = std::min (chunkSamples, numSamples - start);
+        auto* l = left + start;
+        auto* r = right + start;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto peak = std::max ({ std::abs (l[i]), std::abs (r[i]), std::abs (r[i] - l[i]) });
+            const auto difference = peak - envelope;
+            envelope += difference * (difference > 0.0f ? attackCoefficient : releaseCoefficient);
+            gains[i] = (envelope > 1.0f ? 1.0f / envelope : 1.0f) * headroomGain;
+        }
+
+        for (int i = 0; i < count; ++i)
+            l[i] = saturate (l[i] * gains[i]);
+
+        for (int i = 0; i < count; ++i)
+            r[i] = saturate (r[i] * gains[i]);
     }
 }

@@ -87,21 +87,38 @@ public:
             return;
         }
 
-        const auto [b0, b1, b2, a1, a2] = coefficients;
+        const auto k = coefficients;
         auto in1 = x1, in2 = x2, out1 = y1, out2 = y2;
 
         for (int i = 0; i < numSamples; ++i)
-        {
-            const auto x = samples[i];
-            const auto y = b0 * x + b1 * in1 + b2 * in2 - a1 * out1 - a2 * out2;
-            in2 = in1;
-            in1 = x;
-            out2 = out1;
-            out1 = y;
-            samples[i] = y;
-        }
+            samples[i] = directForm (k, samples[i], in1, in2, out1, out2);
 
         x1 = in1; x2 = in2; y1 = out1; y2 = out2;
+    }
+
+    /** Two filters over their own samples side by side, as process() on each: their recursions
+        overlap, so the pair costs little more than one. */
+    static void processPair (Biquad& first, float* firstSamples, Biquad& second, float* secondSamples, int numSamples)
+    {
+        if (first.passThrough || second.passThrough)
+        {
+            first.process (firstSamples, numSamples);
+            second.process (secondSamples, numSamples);
+            return;
+        }
+
+        const auto k = first.coefficients, m = second.coefficients;
+        auto in1 = first.x1, in2 = first.x2, out1 = first.y1, out2 = first.y2;
+        auto v1 = second.x1, v2 = second.x2, w1 = second.y1, w2 = second.y2;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            firstSamples[i] = directForm (k, firstSamples[i], in1, in2, out1, out2);
+            secondSamples[i] = directForm (m, secondSamples[i], v1, v2, w1, w2);
+        }
+
+        first.x1 = in1; first.x2 = in2; first.y1 = out1; first.y2 = out2;
+        second.x1 = v1; second.x2 = v2; second.y1 = w1; second.y2 = w2;
     }
 
     /** The current coefficients. */
@@ -117,6 +134,18 @@ public:
 
 private:
     void calculateCoefficients();
+
+    // One sample of Direct Form I, on a history held in locals (the loops keep it out of memory,
+    // where it might alias the samples).
+    static float directForm (const Coefficients& k, float x, float& in1, float& in2, float& out1, float& out2)
+    {
+        const auto y = k.b0 * x + k.b1 * in1 + k.b2 * in2 - k.a1 * out1 - k.a2 * out2;
+        in2 = in1;
+        in1 = x;
+        out2 = out1;
+        out1 = y;
+        return y;
+    }
 
     // The angle's terms depend on frequency, rate and bandwidth only; a filter whose gain moves
     // every step (the dropout and tone shelves) reuses them.

@@ -18,12 +18,14 @@ namespace
     constexpr float atanFit[] = { 9.999998808e-01f, -3.333181143e-01f, 1.996696144e-01f, -1.400329024e-01f,
                                   9.868865460e-02f, -5.882975459e-02f, 2.378051914e-02f, -4.559792113e-03f };
 
-    // Four lanes at a time; the compiler does not vectorise the selects below on its own.
+    // Four lanes at a time (or eight, below); the compiler does not vectorise the selects below on
+    // its own.
     using Float4 = float __attribute__ ((vector_size (16)));
 
-    // Branch-free, for one float or four: both sides of each choice are worked out and one is kept.
+    // Branch-free, for one float or a vector of them: both sides of each choice are worked out and
+    // one is kept. In place, so that no vector crosses a call boundary (whose ABI depends on AVX).
     template <typename Value>
-    inline Value approximateAtan (Value x)
+    inline __attribute__ ((always_inline)) void approximateAtan (Value& x)
     {
         const Value magnitude = x < 0.0f ? -x : x;
         const Value inverse = 1.0f / magnitude;
@@ -37,24 +39,62 @@ namespace
         const Value near = t * sum;
         const Value far = halfPi - near;
         const Value y = magnitude > 1.0f ? far : near;
-        return x < 0.0f ? -y : y;
+        x = x < 0.0f ? -y : y;
     }
 
-    void drive (float* samples, const float* gains, int count)
+    // Lanes of the vector type at a time, the rest one by one.
+    template <typename Vector>
+    inline __attribute__ ((always_inline)) void driveLanes (float* samples, const float* gains, int count)
     {
+        constexpr int lanes = (int) (sizeof (Vector) / sizeof (float));
         int i = 0;
-        for (; i + 4 <= count; i += 4)
+        for (; i + lanes <= count; i += lanes)
         {
-            Float4 x, k;
+            Vector x, k;
             std::memcpy (&x, samples + i, sizeof (x));
             std::memcpy (&k, gains + i, sizeof (k));
-            x = approximateAtan (k * x);
+            x = k * x;
+            approximateAtan (x);
             std::memcpy (samples + i, &x, sizeof (x));
         }
 
         for (; i < count; ++i)
-            samples[i] = approximateAtan (gains[i] * samples[i]);
+        {
+            auto x = gains[i] * samples[i];
+            approximateAtan (x);
+            samples[i] = x;
+        }
     }
+
+   #if defined (__GNUC__) && (defined (__x86_64__) || defined (__i386__))
+    // Eight lanes where the processor has AVX (asked once at run time; SSE2 is the baseline). The
+    // operations are the same as with four lanes (no fused multiply-adds), so the results are too.
+    using Float8 = float __attribute__ ((vector_size (32)));
+
+    __attribute__ ((target ("avx"))) void driveWide (float* samples, const float* gains, int count)
+    {
+        driveLanes<Float8> (samples, gains, count);
+    }
+
+    const bool hasAvx = []
+    {
+        __builtin_cpu_init();   // this may run before the library's own initialiser
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+
+    void drive (float* samples, const float* gains, int count)
+    {
+        if (hasAvx)
+            driveWide (samples, gains, count);
+        else
+            driveLanes<Float4> (samples, gains, count);
+    }
+   #else
+    void drive (float* samples, const float* gains, int count)
+    {
+        driveLanes<Float4> (samples, gains, count);
+    }
+   #endif
 }
 
 DriveStage::DriveStage (float initialDrive)

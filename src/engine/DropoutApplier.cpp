@@ -31,26 +31,35 @@ void DropoutApplier::process (juce::AudioBuffer<float>& buffer)
     const auto step0 = (firstTarget - currentGain[0]) / (float) n;
     const auto step1 = (targetGain[1] - currentGain[1]) / (float) n;
 
+    // The shelves run over the whole buffer first; the gains then ramp as they always have.
     if (channelMode == stereo)
     {
+        Biquad::processPair (left, leftSamples, right, rightSamples, n);
+
+        auto gain0 = currentGain[0], gain1 = currentGain[1];
         for (int i = 0; i < n; ++i)
         {
-            currentGain[0] += step0;
-            leftSamples[i] = left.tick (leftSamples[i]) * currentGain[0];
-            currentGain[1] += step1;
-            rightSamples[i] = right.tick (rightSamples[i]) * currentGain[1];
+            gain0 += step0;
+            leftSamples[i] *= gain0;
+            gain1 += step1;
+            rightSamples[i] *= gain1;
         }
+        currentGain = { gain0, gain1 };
         return;
     }
 
     // Mono: one filtered channel in both outputs; the second gain keeps ramping so a later switch
     // to stereo starts from where it would have been.
+    filter.process (leftSamples, n);
+
+    auto gain0 = currentGain[0], gain1 = currentGain[1];
     for (int i = 0; i < n; ++i)
     {
-        currentGain[0] += step0;
-        const auto y = filter.tick (leftSamples[i]) * currentGain[0];
+        gain0 += step0;
+        const auto y = leftSamples[i] * gain0;
         leftSamples[i] = y;
         rightSamples[i] = y;
-        currentGain[1] += step1;
+        gain1 += step1;
     }
+    currentGain = { gain0, gain1 };
 }

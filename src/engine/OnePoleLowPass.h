@@ -32,6 +32,52 @@ public:
         return low;
     }
 
+    /** Filters numSamples in place, as processSample() on each in turn up to rounding: the state's
+        update is folded into s' = (g + (1 - g) a g) x + (1 - g) a s, so each sample waits on one
+        multiply and add for the last rather than on five operations. */
+    void process (float* samples, int numSamples)
+    {
+        processPair (*this, samples, nullptr, nullptr, numSamples);
+    }
+
+    /** Two filters over their own samples side by side (the second may be null), as process() on
+        each: their recursions overlap. */
+    static void processPair (OnePoleLowPass& first, float* firstSamples,
+                             OnePoleLowPass* second, float* secondSamples, int numSamples)
+    {
+        const auto [inA, keepA] = first.foldedCoefficients();
+        auto sA = first.state;
+
+        if (second == nullptr)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const auto x = firstSamples[i];
+                firstSamples[i] = first.a * (first.g * x + sA);
+                sA = inA * x + keepA * sA;
+            }
+            first.state = sA;
+            return;
+        }
+
+        const auto [inB, keepB] = second->foldedCoefficients();
+        auto sB = second->state;
+        const auto gA = first.g, aA = first.a, gB = second->g, aB = second->a;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = firstSamples[i];
+            const auto y = secondSamples[i];
+            firstSamples[i] = aA * (gA * x + sA);
+            secondSamples[i] = aB * (gB * y + sB);
+            sA = inA * x + keepA * sA;
+            sB = inB * y + keepB * sB;
+        }
+
+        first.state = sA;
+        second->state = sB;
+    }
+
     /** The coefficient g and a = 1 / (1 + g). */
     float getG() const                              { return g; }
     float getA() const                              { return a; }
@@ -44,6 +90,14 @@ public:
     static float approximateTanPrecise (float normalisedFrequency);
 
 private:
+    struct Folded
+    {
+        float input, keep;
+    };
+
+    // The state's update s' = g (x - low) + low with low = a (g x + s), as one multiply and add.
+    Folded foldedCoefficients() const               { return { g + (1.0f - g) * a * g, (1.0f - g) * a }; }
+
     float g = 0.0f;
     float a = 1.0f;
     float state = 0.0f;

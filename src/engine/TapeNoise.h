@@ -11,7 +11,8 @@
     scaled by the noise level and added to the signal.
 
     Each channel keeps its own filter states. The white noise comes from the unit's own generator,
-    drawn left then right for every sample, so equal seeds give identical hiss. A plain DSP unit:
+    drawn left then right for every sample, so equal seeds give identical hiss (the generator is
+    juce::Random's, run inline). A plain DSP unit:
     audio thread, allocates nothing.
 */
 class TapeNoise
@@ -21,7 +22,7 @@ public:
     explicit TapeNoise (juce::int64 seed);
 
     /** Restarts the generator from a seed. */
-    void setSeed (juce::int64 seed)                 { random.setSeed (seed); }
+    void setSeed (juce::int64 seed)                 { state = (juce::uint64) seed; }
 
     /** Clears the pink and tone filter states (not the generator). */
     void reset();
@@ -41,9 +42,10 @@ private:
         Biquad tone;
         OnePoleLowPass lowPass;
 
-        float next (float white);
+        /** Runs white noise through the pink filter in place. */
+        void pinkFrom (float* samples, int numSamples);
     };
 
-    juce::Random random;
+    juce::uint64 state;
     Channel leftChannel, rightChannel;
 };

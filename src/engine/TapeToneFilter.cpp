@@ -41,9 +41,5 @@ void TapeToneFilter::process (float* leftSamples, float* rightSamples, int numSa
     if (bypassed)
         return;
 
-    for (int i = 0; i < numSamples; ++i)
-    {
-        leftSamples[i] = left.processSample (leftSamples[i]);
-        rightSamples[i] = right.processSample (rightSamples[i]);
-    }
+    OnePoleLowPass::processPair (left, leftSamples, &right, rightSamples, numSamples);
 }

@@ -605,6 +605,7 @@ private:
         double speed = 0.0;
         double hostRate = 44100.0;
         bool running = false;
+        bool hasSample = false;     // read once per step: the player's getters each take its lock
     };
 
     template <typename ValueType>

@@ -86,6 +86,7 @@ TapeTrack::StepContext TapeTrack::readStep() const
     step.speed = transport.getCurrentSpeed();
     step.hostRate = transport.getSampleRate();
     step.running = transport.isTapeRunning();
+    step.hasSample = player.getNumSamples() > 0;
     return step;
 }
 
@@ -123,7 +124,7 @@ void TapeTrack::process (juce::AudioBuffer<float>& trackBuffer, juce::AudioBuffe
     driveBuffer.clear();
 
     const auto mono = player.isMono();
-    const auto hasSample = player.getNumSamples() > 0;
+    const auto hasSample = step.hasSample;
 
     trackBuffer.clear();
     auto* left = trackBuffer.getWritePointer (0);
@@ -323,7 +324,7 @@ void TapeTrack::renderClip (float* left, float* right, const StepContext& step, 
     const auto length = step.tapeLength;
 
     // An empty clip (its end not after its start) plays nothing, like a missing sample.
-    if (player.getNumSamples() == 0 || clip.start >= length || ! step.running || length <= 0.0
+    if (! step.hasSample || clip.start >= length || ! step.running || length <= 0.0
         || clip.end <= clip.start)
         return;
 
@@ -471,7 +472,7 @@ void TapeTrack::renderVoice (float* left, float* right, int count, Voice& readin
     juce::FloatVectorOperations::clear (left, count);
     juce::FloatVectorOperations::clear (right, count);
 
-    if (count <= 0 || player.getNumSamples() == 0)
+    if (count <= 0 || ! step.hasSample)
         return;
 
     auto* scratchLeft = scratch.getWritePointer (0);

@@ -109,12 +109,15 @@ void TrackStrip::process (float* left, float* right, int numSamples, bool mono, 
     const auto muteTarget = getMuteTarget (isMuted, isSoloed, anySoloActive);
     const auto muteStep = (muteTarget - muteGain) / (float) numSamples;
 
-    for (int i = 0; i < numSamples; ++i)
+    // A steady unit gain changes nothing, so an unmuted strip skips the multiply.
+    if (muteStep != 0.0f || muteGain != 1.0f)
     {
-        const auto gain = muteGain + (float) i * muteStep;
-        left[i] *= gain;
+        for (int i = 0; i < numSamples; ++i)
+            left[i] *= muteGain + (float) i * muteStep;
+
         if (! mono)
-            right[i] *= gain;
+            for (int i = 0; i < numSamples; ++i)
+                right[i] *= muteGain + (float) i * muteStep;
     }
 
     muteGain = muteTarget;
@@ -136,7 +139,9 @@ void TrackStrip::process (float* left, float* right, int numSamples, bool mono, 
 
     const auto [leftGain, rightGain] = getPanGains (pan.next());
 
-    // The level ramps per sample; its gains are worked out first, for the whole step.
+    // The level ramps per sample; its gains are worked out first, for the whole step. Each filter
+    // then runs over the step on its own, both channels side by side (each is a recursion, and two
+    // of them keep the processor busy while each waits for its last result).
     constexpr int blockSamples = 32;
     for (int start = 0; start < numSamples; start += blockSamples)
     {
@@ -146,25 +151,34 @@ void TrackStrip::process (float* left, float* right, int numSamples, bool mono, 
 
         auto* l = left + start;
         auto* r = right + start;
+        float lowLeft[blockSamples], lowRight[blockSamples];
 
-        // Both channels in one loop: each filter is a recursion, and two of them side by side
-        // keep the processor busy while each waits for its last result.
+        if (mono)
+        {
+            lowShelfLeft.process (l, count);
+            highShelfLeft.process (l, count);
+            std::copy (l, l + count, lowLeft);
+            lowCutLeft.process (lowLeft, count);
+
+            for (int i = 0; i < count; ++i)
+            {
+                const auto out = gains[i] * (l[i] - lowLeft[i]);
+                l[i] = out * leftGain;
+                r[i] = out * rightGain;
+            }
+            continue;
+        }
+
+        Biquad::processPair (lowShelfLeft, l, lowShelfRight, r, count);
+        Biquad::processPair (highShelfLeft, l, highShelfRight, r, count);
+        std::copy (l, l + count, lowLeft);
+        std::copy (r, r + count, lowRight);
+        OnePoleLowPass::processPair (lowCutLeft, lowLeft, &lowCutRight, lowRight, count);
+
         for (int i = 0; i < count; ++i)
         {
-            const auto gain = gains[i];
-
-            const auto y = highShelfLeft.tick (lowShelfLeft.tick (l[i]));
-            const auto outLeft = gain * (y - lowCutLeft.processSample (y));
-            auto outRight = outLeft;
-
-            if (! mono)
-            {
-                const auto yr = highShelfRight.tick (lowShelfRight.tick (r[i]));
-                outRight = gain * (yr - lowCutRight.processSample (yr));
-            }
-
-            l[i] = outLeft * leftGain;
-            r[i] = outRight * rightGain;
+            l[i] = gains[i] * (l[i] - lowLeft[i]) * leftGain;
+            r[i] = gains[i] * (r[i] - lowRight[i]) * rightGain;
         }
     }
 
