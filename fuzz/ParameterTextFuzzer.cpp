@@ -24,6 +24,11 @@ SPOOLWICK_FUZZ_SEEDS (makeSeeds)
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    // Hosts hand texts over as UTF-16 and the framework converts them: the plug-in only ever sees
+    // well-formed text.
+    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+        return 0;
+
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);
 
     for (auto* parameter : FuzzSupport::getProcessor().getParameters())

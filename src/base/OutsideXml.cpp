@@ -446,7 +446,12 @@ OutsideXml::Limits OutsideXml::smallFileLimits()
 
 std::unique_ptr<juce::XmlElement> OutsideXml::parse (const juce::String& text, const Limits& limits)
 {
-    if (text.getNumBytesAsUTF8() > limits.maxBytes)
+    // Bytes taken as UTF-8 are not checked by the framework: a broken sequence at the end would
+    // make every reader of the text step past its terminator.
+    const auto* raw = text.toRawUTF8();
+    const auto rawBytes = std::strlen (raw);
+
+    if (rawBytes > limits.maxBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) rawBytes))
         return {};
 
     return Parser (text, limits).parseDocument();

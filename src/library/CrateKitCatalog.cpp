@@ -1,6 +1,7 @@
 #include "CrateKitCatalog.h"
 #include "CrateKitWebRequest.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -45,10 +46,54 @@ namespace
 
         return negative ? -value : value;
     }
+
+    // The framework's JSON reader steps through the text as UTF-8 without checking it, and gathers
+    // an integer's digits in 64 bits without checking for overflow: a text that is not UTF-8, or
+    // an integer of more than 18 digits outside a string, is refused before it gets there.
+    bool isSafeForTheJsonReader (const juce::String& text)
+    {
+        const auto* raw = text.toRawUTF8();
+        if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+            return false;
+
+        constexpr int longestInteger = 18;
+        bool inString = false, escaped = false, afterPointOrExponent = false;
+        int digits = 0;
+
+        for (const auto* c = raw; *c != 0; ++c)
+        {
+            if (inString)
+            {
+                if (escaped)        escaped = false;
+                else if (*c == '\\') escaped = true;
+                else if (*c == '"') inString = false;
+                continue;
+            }
+
+            if (*c == '"')
+                inString = true;
+
+            // Only the digits before a point or an exponent are gathered as an integer.
+            const auto isDigit = *c >= '0' && *c <= '9';
+            if (*c == '.' || *c == 'e' || *c == 'E')
+                afterPointOrExponent = true;
+            else if (! isDigit && ! (afterPointOrExponent && (*c == '+' || *c == '-')))
+                afterPointOrExponent = false;
+
+            digits = isDigit && ! afterPointOrExponent ? digits + 1 : 0;
+            if (digits > longestInteger)
+                return false;
+        }
+
+        return true;
+    }
 }
 
 std::optional<std::vector<CrateKitCatalog::CatalogItem>> CrateKitCatalog::parse (const juce::String& jsonText)
 {
+    if (! isSafeForTheJsonReader (jsonText))
+        return std::nullopt;
+
     const auto root = juce::JSON::parse (jsonText);
     if (! root.isObject())
         return std::nullopt;

@@ -260,11 +260,16 @@ void PackArchive::examine()
         if (position + recordLength > size)
             return;
 
+        // A name that is not UTF-8 would make a malformed string that its readers step out of.
+        const auto* nameBytes = reinterpret_cast<const char*> (header + directoryRecordBytes);
+        if (! juce::CharPointer_UTF8::isValidString (nameBytes, nameLength))
+            return;
+
         Entry entry;
         entry.method = readShort (header + 10);
         entry.compressedSize = readInt (header + 20);
         entry.uncompressedSize = readInt (header + 24);
-        entry.name = juce::String::fromUTF8 (reinterpret_cast<const char*> (header + directoryRecordBytes), nameLength);
+        entry.name = juce::String::fromUTF8 (nameBytes, nameLength);
 
         usesZip64 = usesZip64 || entry.compressedSize == saturated32 || entry.uncompressedSize == saturated32
                     || readInt (header + 42) == saturated32;

@@ -173,3 +173,20 @@ TEST (OutsideXml, FilesAreReadOnlyWhenTheyAreRegularFiles)
     limits.maxBytes = 8;
     EXPECT_EQ (OutsideXml::parse (file, limits), nullptr);
 }
+
+TEST (OutsideXml, TextThatIsNotUtf8IsRefusedWithoutReadingPastIt)
+{
+    // A host state whose bytes break off inside a UTF-8 sequence in an attribute ("Old So\xe5ng"),
+    // as a fuzzer found it: the parser stepped past the end of the text.
+    juce::MemoryBlock state;
+    const juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Reelhouse Name=\"Old So");
+    state.append ("VC2!", 4);
+    const auto body = xml.toStdString() + "\xe5ng\"><PARAM id=\"wow\" value=\"0.75\"/></Reelhouse>";
+    const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) body.size() + 1);
+    state.append (&length, 4);
+    state.append (body.c_str(), body.size() + 1);
+
+    EXPECT_EQ (OutsideXml::parseHostState (state.getData(), (int) state.getSize()), nullptr);
+    EXPECT_EQ (OutsideXml::parse (juce::String::fromUTF8 ("<a b=\"\xf0\x9f\"/>")), nullptr);
+    EXPECT_NE (OutsideXml::parse (juce::String::fromUTF8 ("<a b=\"\xc3\xa9\"/>")), nullptr);
+}

@@ -112,3 +112,16 @@ TEST (CrateKitCatalogTest, OnlyAnObjectWithAPacksArrayIsACatalogue)
     ASSERT_TRUE (empty.has_value());
     EXPECT_TRUE (empty->empty());
 }
+
+TEST (CrateKitCatalogTest, TextTheJsonReaderCannotTakeSafelyIsRefused)
+{
+    // An integer the reader would overflow, and text that is not UTF-8 (as a fuzzer found them).
+    EXPECT_FALSE (CrateKitCatalog::parse (R"({ "packs": [], "n": 1234567890123456789 })").has_value());
+    EXPECT_FALSE (CrateKitCatalog::parse (juce::String::fromUTF8 ("{ \"packs\": \xb9\xb9 [] }")).has_value());
+
+    // The same digits in a string, a long fraction and an 18-digit integer are fine.
+    for (const auto* json : { R"({ "packs": [], "n": "1234567890123456789\"9" })",
+                              R"({ "packs": [], "n": 0.1234567890123456789 })",
+                              R"({ "packs": [], "n": 123456789012345678 })" })
+        EXPECT_TRUE (CrateKitCatalog::parse (json).has_value()) << json;
+}

@@ -54,6 +54,13 @@ namespace
                   zip.insert (locator, sizeof (locator), endRecord);
                   return zip;
               }, Status::zip64 },
+            { "NameThatIsNotUtf8IsUnreadable", []
+              {
+                  // The first name byte starts a three-byte sequence that never continues.
+                  auto zip = smallZip();
+                  PackFixtures::setDirectoryField (zip, 0, 46, 0xe5, 1);
+                  return zip;
+              }, Status::unreadable },
             { "CountThatDisagreesIsUnreadable", []
               {
                   auto zip = smallZip();
