@@ -35,8 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             FuzzSupport::require (item.id.isNotEmpty() && item.packID.isNotEmpty() && item.displayName.isNotEmpty(),
                                   "an item without an id, a packID or a name was kept");
             FuzzSupport::require (CrateKitWebRequest::isPermittedLink (item.downloadUrl), "a download link that is not permitted was kept");
-            FuzzSupport::require (item.websiteUrl.isEmpty() || item.websiteUrl.getScheme() == "https",
-                                  "a website link other than https was kept");
+            FuzzSupport::require (item.websiteUrl.isEmpty() || CrateKitWebRequest::isPermittedLink (item.websiteUrl),
+                                  "a website link that is not permitted was kept");
         }
     }
 
