@@ -1,4 +1,5 @@
 #include "ParameterTexts.h"
+#include "base/OutsideNumbers.h"
 #include "base/SharedConstants.h"
 #include <cmath>
 
@@ -44,10 +45,6 @@ namespace
         return juce::String ((int) std::round (milliseconds)) + "ms";
     }
 
-    int leadingInteger (const juce::String& text)
-    {
-        return text.getIntValue();
-    }
 }
 
 const juce::String& ParameterTexts::minusInfinityDb()
@@ -203,7 +200,7 @@ juce::String ParameterTexts::barsText (float value)
 
 float ParameterTexts::barsValue (const juce::String& text)
 {
-    switch (leadingInteger (text))
+    switch (OutsideNumbers::readLeadingInteger (text))
     {
         case 2:  return 1.0f;
         case 1:  return 2.0f;
@@ -215,7 +212,7 @@ juce::String ParameterTexts::tapeTypeText (float value)         { return value <
 float ParameterTexts::tapeTypeValue (const juce::String& text)  { return text == "Chrome" ? 0.0f : 1.0f; }
 
 juce::String ParameterTexts::inputBusText (float value)         { return "Input Bus " + juce::String ((int) value); }
-float ParameterTexts::inputBusValue (const juce::String& text)  { return (float) text.getTrailingIntValue(); }
+float ParameterTexts::inputBusValue (const juce::String& text)  { return (float) OutsideNumbers::readTrailingInteger (text); }
 
 juce::String ParameterTexts::inputModeText (float value)
 {
@@ -235,7 +232,7 @@ float ParameterTexts::inputModeValue (const juce::String& text)
 }
 
 juce::String ParameterTexts::outputBusText (float value)        { return "Output " + juce::String ((int) value); }
-float ParameterTexts::outputBusValue (const juce::String& text) { return (float) text.getTrailingIntValue(); }
+float ParameterTexts::outputBusValue (const juce::String& text) { return (float) OutsideNumbers::readTrailingInteger (text); }
 
 juce::String ParameterTexts::outputModeText (float value)
 {

@@ -1,5 +1,6 @@
 #include "CrateKitCatalog.h"
 #include "CrateKitWebRequest.h"
+#include "base/OutsideNumbers.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -26,30 +27,11 @@ namespace
         return CrateKitWebRequest::isPermittedLink (link) ? link : juce::URL();
     }
 
-    // The leading decimal integer of a text, saturating instead of wrapping.
-    juce::int64 leadingInteger (const juce::String& text)
-    {
-        auto p = text.trimStart().getCharPointer();
-        const auto negative = *p == '-';
-
-        if (*p == '-' || *p == '+')
-            ++p;
-
-        constexpr auto limit = std::numeric_limits<juce::int64>::max();
-        juce::int64 value = 0;
-
-        for (; *p >= '0' && *p <= '9'; ++p)
-        {
-            const auto digit = (juce::int64) (*p - '0');
-            value = value > (limit - digit) / 10 ? limit : value * 10 + digit;
-        }
-
-        return negative ? -value : value;
-    }
-
-    // The framework's JSON reader steps through the text as UTF-8 without checking it, and gathers
-    // an integer's digits in 64 bits without checking for overflow: a text that is not UTF-8, or
-    // an integer of more than 18 digits outside a string, is refused before it gets there.
+    // The framework's JSON reader steps through the text as UTF-8 without checking it; gathers an
+    // integer's digits in 64 bits without checking for overflow; and reads the character after a
+    // minus sign as a digit whatever it is, stepping past the end of the text when there is none.
+    // So a text that is not UTF-8, an integer of more than 18 digits outside a string, or a minus
+    // sign outside a string that no digit follows is refused before it gets there.
     bool isSafeForTheJsonReader (const juce::String& text)
     {
         const auto* raw = text.toRawUTF8();
@@ -57,27 +39,40 @@ namespace
             return false;
 
         constexpr int longestInteger = 18;
-        bool inString = false, escaped = false, afterPointOrExponent = false;
+        char quote = 0;
+        bool escaped = false, afterPointOrExponent = false, digitDue = false;
         int digits = 0;
 
         for (const auto* c = raw; *c != 0; ++c)
         {
-            if (inString)
+            if (quote != 0)
             {
-                if (escaped)        escaped = false;
+                if (escaped)         escaped = false;
                 else if (*c == '\\') escaped = true;
-                else if (*c == '"') inString = false;
+                else if (*c == quote) quote = 0;
                 continue;
             }
 
-            if (*c == '"')
-                inString = true;
-
-            // Only the digits before a point or an exponent are gathered as an integer.
             const auto isDigit = *c >= '0' && *c <= '9';
+
+            // The reader skips white space between a minus sign and its digits.
+            if (digitDue && ! isDigit && ! juce::CharacterFunctions::isWhitespace (*c))
+                return false;
+
+            if (*c == '"' || *c == '\'')
+                quote = *c;
+
+            // Only the digits before a point or an exponent are gathered as an integer; a sign
+            // after an exponent belongs to the exponent.
+            const auto isExponentSign = afterPointOrExponent && (*c == '+' || *c == '-');
+            if (*c == '-' && ! isExponentSign)
+                digitDue = true;
+            else if (isDigit)
+                digitDue = false;
+
             if (*c == '.' || *c == 'e' || *c == 'E')
                 afterPointOrExponent = true;
-            else if (! isDigit && ! (afterPointOrExponent && (*c == '+' || *c == '-')))
+            else if (! isDigit && ! isExponentSign)
                 afterPointOrExponent = false;
 
             digits = isDigit && ! afterPointOrExponent ? digits + 1 : 0;
@@ -85,7 +80,7 @@ namespace
                 return false;
         }
 
-        return true;
+        return ! digitDue;
     }
 }
 
@@ -153,7 +148,7 @@ juce::int64 CrateKitCatalog::readSize (const juce::var& value)
         return std::isfinite (number) ? (juce::int64) juce::jlimit (-9.2e18, 9.2e18, std::trunc (number)) : 0;
     }
 
-    return leadingInteger (value.toString());
+    return OutsideNumbers::readLeadingInteger (value.toString());
 }
 
 int CrateKitCatalog::readFormatVersion (const juce::var& value)
@@ -177,7 +172,7 @@ int CrateKitCatalog::readFormatVersion (const juce::var& value)
     }
     else
     {
-        whole = leadingInteger (value.toString());
+        whole = OutsideNumbers::readLeadingInteger (value.toString());
     }
 
     return (int) juce::jlimit ((juce::int64) std::numeric_limits<int>::min(),

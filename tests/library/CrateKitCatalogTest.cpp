@@ -115,13 +115,24 @@ TEST (CrateKitCatalogTest, OnlyAnObjectWithAPacksArrayIsACatalogue)
 
 TEST (CrateKitCatalogTest, TextTheJsonReaderCannotTakeSafelyIsRefused)
 {
-    // An integer the reader would overflow, and text that is not UTF-8 (as a fuzzer found them).
-    EXPECT_FALSE (CrateKitCatalog::parse (R"({ "packs": [], "n": 1234567890123456789 })").has_value());
+    // An integer the reader would overflow (in a single-quoted string's company too), a minus
+    // sign without digits (at the end the reader steps past the text) and text that is not UTF-8,
+    // as a fuzzer found them.
+    for (const auto* json : { R"({ "packs": [], "n": 1234567890123456789 })",
+                              R"({ "packs": [], "n": [ '"', 1234567890123456789, '"' ] })",
+                              R"({ "packs": [], "n": -x })",
+                              R"({ "packs": [ - )",
+                              "[-" })
+        EXPECT_FALSE (CrateKitCatalog::parse (json).has_value()) << json;
+
     EXPECT_FALSE (CrateKitCatalog::parse (juce::String::fromUTF8 ("{ \"packs\": \xb9\xb9 [] }")).has_value());
 
-    // The same digits in a string, a long fraction and an 18-digit integer are fine.
+    // The same digits in a string, a long fraction, an 18-digit integer, negative numbers and a
+    // signed exponent are fine.
     for (const auto* json : { R"({ "packs": [], "n": "1234567890123456789\"9" })",
+                              R"({ "packs": [], "n": '12345678901234567890-' })",
                               R"({ "packs": [], "n": 0.1234567890123456789 })",
-                              R"({ "packs": [], "n": 123456789012345678 })" })
+                              R"({ "packs": [], "n": 123456789012345678 })",
+                              R"({ "packs": [], "n": [ -12, - 3, 1.5e-7 ] })" })
         EXPECT_TRUE (CrateKitCatalog::parse (json).has_value()) << json;
 }

@@ -1,4 +1,5 @@
 #include "CassetteArtwork.h"
+#include "base/OutsideNumbers.h"
 #include "library/CrateKit.h"
 #include "library/CrateKitRegistry.h"
 #include "ui/kit/GUIAssets.h"
@@ -314,7 +315,7 @@ int CassetteArtwork::stepDesign (const juce::String& location, bool forward)
 
     // Designs are counted from 1; a true modulo keeps any stored number, negative ones too, within
     // the fifteen designs.
-    const auto current = (juce::int64) location.getTrailingIntValue();
+    const auto current = OutsideNumbers::readTrailingInteger (location) % numDesigns;
     const auto index = forward ? current : current - 2;
     return (int) (((index % numDesigns) + numDesigns) % numDesigns) + 1;
 }

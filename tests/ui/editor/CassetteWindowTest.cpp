@@ -162,6 +162,9 @@ TEST (CassetteArtworkTest, SteppingWrapsWithinTheFifteenDesigns)
     EXPECT_EQ (CassetteArtwork::stepDesign ("preset://7", false), 6);
     EXPECT_EQ (CassetteArtwork::stepDesign ("preset://-40", true), 6);
     EXPECT_EQ (CassetteArtwork::stepDesign ("preset://-40", false), 4);
+    // More digits than any integer holds: the number saturates and still steps within range.
+    EXPECT_EQ (CassetteArtwork::stepDesign ("preset://99999999999999999999999", true), 8);
+    EXPECT_EQ (CassetteArtwork::stepDesign ("preset://-99999999999999999999999", false), 7);
     EXPECT_EQ (CassetteArtwork::stepDesign ("file:///tmp/a.png", true), 1);
     EXPECT_EQ (CassetteArtwork::stepDesign ("file:///tmp/a.png", false), 1);
 }

@@ -314,8 +314,8 @@ TEST_F (MenuAreaTest, ArrowsDoNothingWithoutAList)
 TEST_F (MenuAreaTest, ANewerPatchFormatIsReportedAndNothingChanges)
 {
     MenuTestSupport::setPatchLocation (*processor, 0, {}, {}, "Kept");
-    juce::MemoryInputStream patch (juce::String (R"(<Reelhouse stateFormatVersion="3" Name="Future"/>)").toRawUTF8(),
-                                   strlen (R"(<Reelhouse stateFormatVersion="3" Name="Future"/>)"), false);
+    static constexpr char future[] = R"(<Reelhouse stateFormatVersion="3" Name="Future"/>)";
+    juce::MemoryInputStream patch (future, sizeof (future) - 1, false);
 
     const auto result = processor->loadPatch (patch, "Future", "Pack", 2, true, "Future");
     EXPECT_EQ (result.status, StateFormatResult::newerFormat);
