@@ -734,6 +734,7 @@ private:
 
     juce::CriticalSection stateLock;
     std::optional<juce::MemoryBlock> parkedHostState;
+    juce::MemoryBlock lastGivenState;   // the last state getStateInformation copied, under stateLock
     TimedCallback undoClearTimer;
     juce::CriticalSection preservedStateLock;
     juce::MemoryBlock preservedState;

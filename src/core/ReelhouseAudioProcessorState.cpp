@@ -162,7 +162,21 @@ void ReelhouseAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 void ReelhouseAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    // The session tree belongs to the message thread, and copying it writes the parameters' values
+    // into it first: a host's thread holds the message thread still meanwhile (before taking the
+    // state lock, as setStateInformation does). When the message thread does not answer in time,
+    // the host gets the state this instance last gave it rather than a copy torn by a change.
+    std::optional<BoundedMessageManagerLock> messageThread;
+    if (! isAudioThread())
+        messageThread.emplace (messageThreadWaitMs);
+
     const juce::ScopedLock lock (stateLock);
+
+    if (messageThread.has_value() && ! messageThread->lockWasGained() && ! lastGivenState.isEmpty())
+    {
+        destination = lastGivenState;
+        return;
+    }
 
     // A state that waits to be applied, or one of a newer format, goes back exactly as it came.
     if (parkedHostState.has_value())
@@ -182,6 +196,8 @@ void ReelhouseAudioProcessor::getStateInformation (juce::MemoryBlock& destinatio
 
     if (const auto xml = parameterState.copyState().createXml())
         copyXmlToBinary (*xml, destination);
+
+    lastGivenState = destination;
 }
 
 void ReelhouseAudioProcessor::setStateInformation (const void* data, int sizeInBytes)

@@ -8,7 +8,9 @@ namespace
 {
     const juce::String productFolderName { "Spoolwick" };
     const juce::String recordingsFolderName { "Recordings" };
-    const juce::String dayFolderFormat { "%Y-%m-%d" };
+    // Kept as plain text: formatting converts the format string in place, so one shared String
+    // formatted from several threads at once would be written by all of them.
+    constexpr const char* dayFolderFormat = "%Y-%m-%d";
     const juce::String takePrefix { "Take " };
     const juce::String takeExtension { ".flac" };
     const juce::String takeSearchPattern { "Take *.flac" };

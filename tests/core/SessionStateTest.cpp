@@ -324,6 +324,49 @@ TEST_F (SessionStateTest, StateFromAnotherThreadIsInForceWhenTheCallReturns)
     processor->removePatchLoadingListener (&witness);
 }
 
+TEST_F (SessionStateTest, SavingOnAHostThreadWritesTheTreeWithTheMessageThreadHeld)
+{
+    processor->prepareToPlay (44100.0, 512);
+
+    // Copying the state first writes the parameters' latest values into the session tree, which
+    // belongs to the message thread: a host thread that saves must do that with it held.
+    struct TreeWitness : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            ++changes;
+            allSafe = allSafe && juce::MessageManager::existsAndIsLockedByCurrentThread();
+        }
+
+        std::atomic<int> changes { 0 };
+        std::atomic<bool> allSafe { true };
+    } witness;
+
+    auto tree = processor->getParameterState().state;
+    tree.addListener (&witness);
+
+    juce::MemoryBlock saved;
+    {
+        HostThread host ([&]
+        {
+            processor->getParameterState().getParameter ("wow")->setValueNotifyingHost (0.9f);
+            saved = getState();
+        });
+        EXPECT_TRUE (host.waitWhilePumpingMessages());
+    }
+
+    tree.removeListener (&witness);
+    EXPECT_GE (witness.changes.load(), 1) << "the new value went into the tree as the state was copied";
+    EXPECT_TRUE (witness.allSafe.load());
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* wow = xml->getChildByAttribute ("id", "wow");
+    ASSERT_NE (wow, nullptr);
+    auto* parameter = processor->getParameterState().getParameter ("wow");
+    EXPECT_NEAR (wow->getDoubleAttribute ("value"), parameter->convertFrom0to1 (0.9f), 1.0e-4);
+}
+
 TEST_F (SessionStateTest, AMessageThreadThatWaitsForTheHostGetsTheStateLater)
 {
     processor->prepareToPlay (44100.0, 512);
