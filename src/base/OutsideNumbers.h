@@ -10,7 +10,8 @@ namespace OutsideNumbers
         the framework's own reader would: texts from outside may carry any number of them. */
     inline juce::int64 readLeadingInteger (const juce::String& text)
     {
-        auto p = text.trimStart().getCharPointer();
+        const auto trimmed = text.trimStart();
+        auto p = trimmed.getCharPointer();
         const auto negative = *p == '-';
 
         if (*p == '-' || *p == '+')
