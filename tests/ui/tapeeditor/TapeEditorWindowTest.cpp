@@ -394,7 +394,15 @@ TEST_F (TapeEditorWindowTest, AFirstTakeOnALinearTapeIsFollowedUntilTheUserZooms
 
     // When the head reaches 80 % of the view, the view doubles its span in an animation that its
     // own scroll reports do not stop.
-    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { processBlocks (4); head.tick(); return page->isAnimating(); }, 20000));
+    // Bounded by the tape recorded rather than by the clock, so a slow machine only takes longer.
+    const auto blocksToFillTheView = (int) (visibleBefore * 44100.0f / 512.0f) + 200;
+    for (int blocks = 0; ! page->isAnimating() && blocks < blocksToFillTheView; blocks += 4)
+    {
+        processBlocks (4);
+        head.tick();
+        TestSupport::pumpMessages (5);
+    }
+    ASSERT_TRUE (page->isAnimating());
     EXPECT_TRUE (page->isFollowing());
     ASSERT_TRUE (waitForAnimation());
     EXPECT_GT (page->getVisibleDuration(), 1.5f * visibleBefore);
