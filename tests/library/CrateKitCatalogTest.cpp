@@ -127,12 +127,13 @@ TEST (CrateKitCatalogTest, TextTheJsonReaderCannotTakeSafelyIsRefused)
 
     EXPECT_FALSE (CrateKitCatalog::parse (juce::String::fromUTF8 ("{ \"packs\": \xb9\xb9 [] }")).has_value());
 
-    // The same digits in a string, a long fraction, an 18-digit integer, negative numbers and a
-    // signed exponent are fine.
+    // The same digits in a string, a long fraction, an 18-digit integer, negative numbers, a
+    // signed exponent and an absurdly long one are fine.
     for (const auto* json : { R"({ "packs": [], "n": "1234567890123456789\"9" })",
                               R"({ "packs": [], "n": '12345678901234567890-' })",
                               R"({ "packs": [], "n": 0.1234567890123456789 })",
                               R"({ "packs": [], "n": 123456789012345678 })",
-                              R"({ "packs": [], "n": [ -12, - 3, 1.5e-7 ] })" })
+                              R"({ "packs": [], "n": [ -12, - 3, 1.5e-7 ] })",
+                              R"({ "packs": [], "n": 1.6666666666666E666666666666 })" })
         EXPECT_TRUE (CrateKitCatalog::parse (json).has_value()) << json;
 }
