@@ -37,7 +37,9 @@ else
     runtime=$(gcc -print-file-name=libtsan.so)
 fi
 host_tests="$build/tests/host/spoolwick_host_tests"
-if [ -x "$host_tests" ] && ! ldd "$host_tests" | grep -q "$(basename "$runtime")"; then
+# (grep reads all that ldd writes: with -q it could stop early, and under pipefail ldd's broken pipe
+# would read as "not linked".)
+if [ -x "$host_tests" ] && ! ldd "$host_tests" | grep "$(basename "$runtime")" > /dev/null; then
     export LD_PRELOAD="$runtime${LD_PRELOAD:+:$LD_PRELOAD}"
 fi
 
