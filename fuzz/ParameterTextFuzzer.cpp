@@ -1,6 +1,7 @@
 // Parameter text to value: what a host sends when the user types into its parameter field, for
 // every parameter. Each must give a normalised value in 0 to 1 that the parameter takes.
 #include "FuzzSupport.h"
+#include "base/OutsideText.h"
 
 #include <cmath>
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 {
     // Hosts hand texts over as UTF-16 and the framework converts them: the plug-in only ever sees
     // well-formed text.
-    if (! juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (data), (int) size))
+    if (! OutsideText::isWellFormedUtf8 (reinterpret_cast<const char*> (data), size))
         return 0;
 
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (data), (int) size);

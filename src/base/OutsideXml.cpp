@@ -1,4 +1,5 @@
 #include "OutsideXml.h"
+#include "OutsideText.h"
 #include "platform/RegularFile.h"
 
 #include <cstring>
@@ -451,7 +452,7 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parse (const juce::String& text, c
     const auto* raw = text.toRawUTF8();
     const auto rawBytes = std::strlen (raw);
 
-    if (rawBytes > limits.maxBytes || ! juce::CharPointer_UTF8::isValidString (raw, (int) rawBytes))
+    if (rawBytes > limits.maxBytes || ! OutsideText::isWellFormedUtf8 (raw, rawBytes))
         return {};
 
     return Parser (text, limits).parseDocument();

@@ -1,6 +1,7 @@
 #include "CrateKitCatalog.h"
 #include "CrateKitWebRequest.h"
 #include "base/OutsideNumbers.h"
+#include "base/OutsideText.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -35,7 +36,7 @@ namespace
     bool isSafeForTheJsonReader (const juce::String& text)
     {
         const auto* raw = text.toRawUTF8();
-        if (! juce::CharPointer_UTF8::isValidString (raw, (int) std::strlen (raw)))
+        if (! OutsideText::isWellFormedUtf8 (raw, std::strlen (raw)))
             return false;
 
         constexpr int longestInteger = 18;

@@ -1,4 +1,5 @@
 #include "PackArchive.h"
+#include "base/OutsideText.h"
 #include "platform/RegularFile.h"
 
 namespace
@@ -262,7 +263,7 @@ void PackArchive::examine()
 
         // A name that is not UTF-8 would make a malformed string that its readers step out of.
         const auto* nameBytes = reinterpret_cast<const char*> (header + directoryRecordBytes);
-        if (! juce::CharPointer_UTF8::isValidString (nameBytes, nameLength))
+        if (! OutsideText::isWellFormedUtf8 (nameBytes, (size_t) nameLength))
             return;
 
         Entry entry;

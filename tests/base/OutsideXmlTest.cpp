@@ -189,4 +189,7 @@ TEST (OutsideXml, TextThatIsNotUtf8IsRefusedWithoutReadingPastIt)
     EXPECT_EQ (OutsideXml::parseHostState (state.getData(), (int) state.getSize()), nullptr);
     EXPECT_EQ (OutsideXml::parse (juce::String::fromUTF8 ("<a b=\"\xf0\x9f\"/>")), nullptr);
     EXPECT_NE (OutsideXml::parse (juce::String::fromUTF8 ("<a b=\"\xc3\xa9\"/>")), nullptr);
+
+    // An overlong zero, which the framework's strings measure as the end and copy past.
+    EXPECT_EQ (OutsideXml::parse (juce::String::fromUTF8 ("<a b=\" \xc0\x80x\"/>")), nullptr);
 }
