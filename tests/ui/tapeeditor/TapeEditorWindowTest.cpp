@@ -396,10 +396,16 @@ TEST_F (TapeEditorWindowTest, AFirstTakeOnALinearTapeIsFollowedUntilTheUserZooms
     // own scroll reports do not stop.
     // Bounded by the tape recorded rather than by the clock, so a slow machine only takes longer.
     const auto blocksToFillTheView = (int) (visibleBefore * 44100.0f / 512.0f) + 200;
-    for (int blocks = 0; ! page->isAnimating() && blocks < blocksToFillTheView; blocks += 4)
+    // The animation is looked for as soon as the head's tick may have started it: on a busy
+    // machine a single pump of the message loop can see the whole animation through.
+    for (int blocks = 0; blocks < blocksToFillTheView; blocks += 4)
     {
         processBlocks (4);
         head.tick();
+
+        if (page->isAnimating())
+            break;
+
         TestSupport::pumpMessages (5);
     }
     ASSERT_TRUE (page->isAnimating());
