@@ -43,20 +43,24 @@ if [ -x "$host_tests" ] && ! ldd "$host_tests" | grep "$(basename "$runtime")" >
     export LD_PRELOAD="$runtime${LD_PRELOAD:+:$LD_PRELOAD}"
 fi
 
-# The windows draw through OpenGL, and Mesa unloads its driver when the last context goes: what the
-# driver's globals still held then looks leaked to the leak checker at exit. Loaded up front, the
-# driver stays until the end.
+# The unit tests' windows draw through OpenGL, and Mesa unloads its driver when the last context
+# goes: what the driver's globals still held then looks leaked to the leak checker at exit. Loaded
+# up front, the driver stays until the end. (The host tests see to that themselves, after checking
+# that nothing loads it before the plug-in's editor.)
+driver=
 if [ "$kind" = address ]; then
     driver=$(ls /usr/lib/*/dri/swrast_dri.so 2>/dev/null | head -n 1 || true)
-    if [ -n "$driver" ]; then
-        export LD_PRELOAD="${LD_PRELOAD:+$LD_PRELOAD:}$driver"
-        export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
-    fi
+    export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
 fi
 
+run_tests() {
+    (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+        ctest --parallel "$test_jobs" --output-on-failure --timeout 1200 "$@")
+}
+
 status=0
-(cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --parallel "$test_jobs" --output-on-failure --timeout 1200) 2>&1 | tee "$reports/ctest.log" || status=$?
+LD_PRELOAD="${LD_PRELOAD:-}${LD_PRELOAD:+${driver:+:}}$driver" run_tests -LE host 2>&1 | tee "$reports/ctest.log" || status=$?
+run_tests -L host 2>&1 | tee -a "$reports/ctest.log" || status=$?
 
 # Some runtimes write to the test's output whatever log_path says: look there too.
 pattern='runtime error:|ERROR: AddressSanitizer|ERROR: LeakSanitizer|WARNING: ThreadSanitizer'
