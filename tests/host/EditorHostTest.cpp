@@ -120,23 +120,6 @@ namespace
         return maps.contains ("/dri/") || maps.contains ("libgallium");
     }
 
-    // The Mesa driver keeps memory in its own globals and never frees it; unloaded when the last
-    // display closes, its memory would look lost to the leak checker of a sanitizer build. Kept
-    // mapped until the process ends, it is seen for what it is.
-    void keepOpenGLDriverLoaded()
-    {
-        juce::StringArray lines;
-        lines.addLines (juce::File ("/proc/self/maps").loadFileAsString());
-
-        for (const auto& line : lines)
-        {
-            const auto path = line.fromFirstOccurrenceOf ("/", true, false).trim();
-
-            if (path.contains ("/dri/") || path.contains ("libgallium"))
-                dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        }
-    }
-
     void pump (int milliseconds)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
@@ -167,7 +150,7 @@ TEST (HostedEditor, DrawsThroughOpenGLAndClosesCleanly)
         EXPECT_EQ (window->getEditor().getWidth(), 950);
         EXPECT_EQ (window->getEditor().getHeight(), 679);
         EXPECT_TRUE (isOpenGLDriverLoaded()) << "the editor must have made its OpenGL context";
-        keepOpenGLDriverLoaded();
+        HostedEditorWindow::keepOpenGLDriverLoaded();
 
         // What reached the screen is the editor's drawing, not an empty window: its panel and its
         // menu bar show several colours. It is waited for, not timed.

@@ -2,6 +2,20 @@
 #include <cstdlib>
 #include <dlfcn.h>
 
+void HostedEditorWindow::keepOpenGLDriverLoaded()
+{
+    juce::StringArray lines;
+    lines.addLines (juce::File ("/proc/self/maps").loadFileAsString());
+
+    for (const auto& line : lines)
+    {
+        const auto path = line.fromFirstOccurrenceOf ("/", true, false).trim();
+
+        if (path.contains ("/dri/") || path.contains ("libgallium"))
+            dlopen (path.toRawUTF8(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+}
+
 // Xlib and XTEST are reached at run time: their headers define names (KeyPress, None, Bool) that
 // clash with the framework's.
 FakePointer::FakePointer()

@@ -21,9 +21,15 @@ public:
 
     ~HostedEditorWindow() override
     {
+        keepOpenGLDriverLoaded();
         removeChildComponent (editor.get());
         editor.reset();
     }
+
+    /** The Mesa driver keeps memory in its own globals and never frees it; unloaded when the last
+        context goes, its memory would look lost to the leak checker of a sanitizer build. Kept
+        mapped until the process ends (when an editor has loaded it), it is seen for what it is. */
+    static void keepOpenGLDriverLoaded();
 
     void resized() override { editor->setBounds (getLocalBounds()); }
 
