@@ -53,8 +53,9 @@ if [ "$kind" = address ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:verify_asan_link_order=0"
 fi
 
+# (-noreset: see scripts/test.sh.)
 run_tests() {
-    (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24" \
+    (cd "$build" && xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" \
         ctest --parallel "$test_jobs" --output-on-failure --timeout 1200 "$@")
 }
 
