@@ -54,3 +54,9 @@ function(spoolwick_add_juce_library name)
         $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
     set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
 endfunction()
+
+# The Standalone app plays through JACK (and so PipeWire's JACK) as well as ALSA. Only the audio
+# devices module reads the switch, and it loads the JACK library at run time, so the switch is set
+# on that one source rather than on every file that includes a JUCE header.
+set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
+    PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)

@@ -8,7 +8,7 @@ packages=(
     juce-modules-source
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev libcurl4-gnutls-dev
     libfreetype-dev libasound2-dev libgl-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev
-    libxcursor-dev libxcomposite-dev
+    libxcursor-dev libxcomposite-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation2 fonts-dseg
     xvfb xauth libgl1-mesa-dri libxtst6

@@ -480,17 +480,32 @@ std::unique_ptr<juce::XmlElement> OutsideXml::parse (const juce::File& file, con
     return parse (*stream, limits);
 }
 
+namespace
+{
+    // The length of the XML text inside a host's state, from its header alone; 0 when the header is
+    // not the framework's binary wrapping of XML or the text breaks the size limit.
+    juce::int64 hostStateTextLength (const void* data, int sizeInBytes, const OutsideXml::Limits& limits)
+    {
+        if (data == nullptr || sizeInBytes <= hostStateHeaderBytes || juce::ByteOrder::littleEndianInt (data) != hostStateMagic)
+            return 0;
+
+        const auto declaredLength = (juce::int64) juce::ByteOrder::littleEndianInt (static_cast<const char*> (data) + 4);
+        const auto length = juce::jmin (declaredLength, (juce::int64) sizeInBytes - hostStateHeaderBytes);
+        return length <= 0 || length > (juce::int64) limits.maxBytes ? 0 : length;
+    }
+}
+
+bool OutsideXml::mayBeHostState (const void* data, int sizeInBytes, const Limits& limits)
+{
+    return hostStateTextLength (data, sizeInBytes, limits) > 0;
+}
+
 std::unique_ptr<juce::XmlElement> OutsideXml::parseHostState (const void* data, int sizeInBytes, const Limits& limits)
 {
-    if (data == nullptr || sizeInBytes <= hostStateHeaderBytes || juce::ByteOrder::littleEndianInt (data) != hostStateMagic)
+    const auto length = hostStateTextLength (data, sizeInBytes, limits);
+
+    if (length == 0)
         return {};
 
-    const auto* bytes = static_cast<const char*> (data);
-    const auto declaredLength = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
-    const auto length = juce::jmin (declaredLength, (juce::int64) sizeInBytes - hostStateHeaderBytes);
-
-    if (length <= 0 || length > (juce::int64) limits.maxBytes)
-        return {};
-
-    return parse (juce::String::fromUTF8 (bytes + hostStateHeaderBytes, (int) length), limits);
+    return parse (juce::String::fromUTF8 (static_cast<const char*> (data) + hostStateHeaderBytes, (int) length), limits);
 }

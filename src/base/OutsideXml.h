@@ -54,4 +54,8 @@ public:
     /** The same for a host's state in the framework's binary wrapping of XML (as
         AudioProcessor::copyXmlToBinary writes it); null for anything else. */
     static std::unique_ptr<juce::XmlElement> parseHostState (const void* data, int sizeInBytes, const Limits& limits = documentLimits());
+
+    /** False when the header alone shows that parseHostState refuses the state (not the binary
+        wrapping of XML, or text over the size limit), without reading the text. */
+    static bool mayBeHostState (const void* data, int sizeInBytes, const Limits& limits = documentLimits());
 };

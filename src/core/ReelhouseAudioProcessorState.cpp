@@ -205,6 +205,11 @@ void ReelhouseAudioProcessor::setStateInformation (const void* data, int sizeInB
     stateWasSet.store (true);
     sizeInBytes = juce::jmax (0, sizeInBytes);
 
+    // What the header already refuses is refused here, before the host's call waits for the message
+    // thread or a copy of the bytes is parked: a state of many megabytes costs the host nothing.
+    if (! OutsideXml::mayBeHostState (data, sizeInBytes))
+        return;
+
     // Hosts call from threads of their own; on Linux the plug-in's message loop even runs on a
     // thread of its own until an editor is attached. Applying fires the tree's listeners and tells
     // the windows, so the message thread is held still meanwhile, and the host reads the restored

@@ -324,6 +324,27 @@ TEST_F (SessionStateTest, StateFromAnotherThreadIsInForceWhenTheCallReturns)
     processor->removePatchLoadingListener (&witness);
 }
 
+TEST_F (SessionStateTest, AnOversizedStateIsRefusedWithoutWaitingForTheMessageThread)
+{
+    const auto oversized = hostState ("<Reelhouse stateFormatVersion=\"2\">"
+                                      + juce::String::repeatedString ("<PARAM id=\"wow\" value=\"0.9\"/>", 600000)
+                                      + "</Reelhouse>");
+    ASSERT_GT (oversized.getSize(), (size_t) 16 * 1024 * 1024);
+
+    // The message thread stands still in the join: a call that waited for it would park the bytes,
+    // and the host would be given them back as this instance's state.
+    {
+        HostThread host ([&] { setState (oversized); });
+    }
+
+    const auto saved = getState();
+    EXPECT_NE (saved, oversized);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("Reelhouse"));
+    EXPECT_FLOAT_EQ (value ("wow"), 0.5f);
+}
+
 TEST_F (SessionStateTest, SavingOnAHostThreadWritesTheTreeWithTheMessageThreadHeld)
 {
     processor->prepareToPlay (44100.0, 512);
