@@ -1,6 +1,7 @@
 #include "MenuArea.h"
 #include "FaceWidgets.h"
 #include "PatchMenu.h"
+#include "WindowSizes.h"
 #include "core/EditorView.h"
 #include "core/ParamIDs.h"
 #include "ui/kit/GUIAssets.h"
@@ -43,8 +44,7 @@ namespace
 
     const juce::String newerFormatTitle { "Newer Spoolwick version required" };
 
-    // The offered window sizes; a stored size within the tolerance of one ticks it.
-    constexpr double windowSizes[] { 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0 };
+    // A stored window size within the tolerance of an offered one ticks it.
     constexpr double windowSizeTolerance = 0.1;
     constexpr double percent = 100.0;
 
@@ -493,7 +493,7 @@ juce::PopupMenu MenuArea::createSettingsMenu()
 
     juce::PopupMenu sizes;
     const auto scale = (double) prefs.getScale();
-    for (const auto factor : windowSizes)
+    for (const auto factor : WindowSizes::offeredScales)
     {
         const auto current = std::abs (factor - scale) < windowSizeTolerance;
         sizes.addItem (menuItem (juce::String (juce::roundToInt (factor * percent)) + "%", true, current,

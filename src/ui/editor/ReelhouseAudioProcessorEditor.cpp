@@ -1,7 +1,9 @@
 #include "ReelhouseAudioProcessorEditor.h"
+#include "WindowSizes.h"
 #include "ui/kit/DefaultLookAndFeel.h"
 #include "ui/kit/GUIHelpers.h"
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -10,8 +12,8 @@ namespace
     constexpr float scaleTolerance = 0.01f;
     // The window sizes the settings offer. A hand-edited preference beyond them could ask for a
     // window larger than the screen and the OpenGL texture limit.
-    constexpr float minimumScale = 0.5f;
-    constexpr float maximumScale = 2.0f;
+    constexpr float minimumScale = (float) WindowSizes::offeredScales[0];
+    constexpr float maximumScale = (float) WindowSizes::offeredScales[std::size (WindowSizes::offeredScales) - 1];
     const juce::Rectangle<int> menuBounds { 0, 0, MenuArea::width, MenuArea::height };
     const juce::Point<int> mainAreaPosition { 0, MenuArea::height };
 }
@@ -55,8 +57,9 @@ ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProc
 
     sizeToContent();
 
+    getAvailableArea = [this] { return findAvailableArea(); };
     preferences->addListener (this);
-    preferencesChanged (*preferences);
+    updateScale();
 
     setWantsKeyboardFocus (true);
 }
@@ -97,15 +100,71 @@ void ReelhouseAudioProcessorEditor::resized()
         unsupportedStateOverlay.toFront (false);
 }
 
-void ReelhouseAudioProcessorEditor::preferencesChanged (Preferences& changed)
+void ReelhouseAudioProcessorEditor::preferencesChanged (Preferences&)
 {
-    const auto wanted = juce::jlimit (minimumScale, maximumScale, changed.getScale());
+    updateScale();
+}
+
+float ReelhouseAudioProcessorEditor::getScaleThatFits (float storedScale, juce::Rectangle<int> availableArea)
+{
+    const auto wanted = juce::jlimit (minimumScale, maximumScale, storedScale);
+    if (availableArea.isEmpty())
+        return wanted;
+
+    const auto fits = [availableArea] (double scale)
+    {
+        // The window takes whole pixels, rounded up.
+        return (int) std::ceil (baseWidth * scale) <= availableArea.getWidth()
+               && (int) std::ceil (baseHeight * scale) <= availableArea.getHeight();
+    };
+
+    if (fits (wanted))
+        return wanted;
+
+    auto shown = minimumScale;
+    for (const auto scale : WindowSizes::offeredScales)
+        if (scale < wanted && fits (scale))
+            shown = (float) scale;
+
+    return shown;
+}
+
+void ReelhouseAudioProcessorEditor::updateScale()
+{
+    const auto wanted = getScaleThatFits (preferences->getScale(), getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>());
 
     if (std::abs (wanted - getContentScale()) <= scaleTolerance)
         return;
 
     contentWrapper.setTransform (juce::AffineTransform::scale (wanted));
     sizeToContent();
+}
+
+juce::Rectangle<int> ReelhouseAudioProcessorEditor::findAvailableArea() const
+{
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+    if (display == nullptr)
+        return {};
+
+    auto area = display->userArea;
+
+    // The window around the editor takes its share of the screen too: the standalone app's title
+    // bar and the frame the window manager draws.
+    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
+        area = area.withSizeKeepingCentre (juce::jmax (0, area.getWidth() - (top->getWidth() - getWidth())),
+                                           juce::jmax (0, area.getHeight() - (top->getHeight() - getHeight())));
+    if (auto* peer = getPeer())
+        if (const auto frame = peer->getFrameSizeIfPresent())
+            area = frame->subtractedFrom (area);
+
+    return area;
+}
+
+void ReelhouseAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    updateScale();
 }
 
 //==================================================================================================

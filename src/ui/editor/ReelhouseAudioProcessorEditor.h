@@ -9,6 +9,7 @@
 #include "core/ReelhouseAudioProcessor.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
+#include <functional>
 #include <memory>
 
 class DefaultLookAndFeel;
@@ -79,9 +80,29 @@ public:
     /** A recording pass could not be kept: the reason is shown in the window. */
     void recordingFailed (const juce::String& message) override;
 
-    /** Applies the "scale" preference, kept within the offered 0.5 to 2, when it differs from the
-        current scale by more than 0.01. */
+    /** Applies the "scale" preference through updateScale. */
     void preferencesChanged (Preferences& preferences) override;
+
+    /** Shows the content at the "scale" preference, kept within the offered 0.5 to 2, or, when a
+        window of that scale would not fit the available area, at the largest offered scale that
+        does (the smallest when none does). The preference itself stays as it is, so a larger
+        screen shows the stored size again. Nothing changes when the scale to show differs from
+        the current one by no more than 0.01. */
+    void updateScale();
+
+    /** The scale to show for a stored scale in an area of that size: the stored one when a window
+        of that scale fits, else the largest offered scale that fits, else the smallest offered
+        one. An empty area fits every window. Any thread. */
+    static float getScaleThatFits (float storedScale, juce::Rectangle<int> availableArea);
+
+    /** The area the window may take on screen: the user area (the display without its panels) of
+        the display the window is on, or of the main display before it is on screen, less the
+        frame that the window's top level draws around the editor. Empty when there is no display.
+        Tests put their own in place, then call updateScale. */
+    std::function<juce::Rectangle<int>()> getAvailableArea;
+
+    /** Checks the scale again once the window is on screen, where its display is known. */
+    void parentHierarchyChanged() override;
 
     /** Enables or disables the face and the menu bar and shows or hides the cover, by whether a
         newer-format state is kept. */
@@ -101,6 +122,7 @@ public:
 private:
     void sizeToContent();
     bool acceptsDrops() const;
+    juce::Rectangle<int> findAvailableArea() const;
 
     // Installed before any component exists, so every font of the window maps to our typefaces.
     std::shared_ptr<DefaultLookAndFeel> defaultLookAndFeel;

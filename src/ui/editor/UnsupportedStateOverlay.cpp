@@ -1,4 +1,5 @@
 #include "UnsupportedStateOverlay.h"
+#include "ui/kit/GUIHelpers.h"
 
 namespace
 {
@@ -22,6 +23,12 @@ namespace
     constexpr int messageTop = 96;
     constexpr int messageHeight = 120;
     constexpr int messageMaxLines = 6;
+    constexpr int narrowestMessageWidth = textWidth / 2;
+
+    juce::Rectangle<int> getBox (juce::Rectangle<int> bounds)
+    {
+        return { bounds.getX() + (bounds.getWidth() - boxWidth) / 2, bounds.getY() + (bounds.getHeight() - boxHeight) / 2, boxWidth, boxHeight };
+    }
     constexpr float messageMinimumScale = 1.0f;
 }
 
@@ -54,14 +61,44 @@ juce::String UnsupportedStateOverlay::getMessage (int version)
            "Update Spoolwick to open it. Controls are disabled in this instance.";
 }
 
+juce::Font UnsupportedStateOverlay::getMessageFont()
+{
+    return juce::Font (fontName, messageFontHeight, juce::Font::plain);
+}
+
+int UnsupportedStateOverlay::getMessageWidth (int version)
+{
+    // Wrapped at the column's full width, the first sentence left its last word, "2.", alone on a
+    // line. The narrowest width that takes no more lines balances every paragraph's lines.
+    const auto font = getMessageFont();
+    const auto message = getMessage (version);
+    const auto height = getWrappedTextHeight (font, message, (float) textWidth);
+
+    auto narrowest = narrowestMessageWidth, widest = textWidth;
+    while (narrowest < widest)
+    {
+        const auto middle = (narrowest + widest) / 2;
+        if (getWrappedTextHeight (font, message, (float) middle) <= height)
+            widest = middle;
+        else
+            narrowest = middle + 1;
+    }
+    return widest;
+}
+
+juce::Rectangle<int> UnsupportedStateOverlay::getMessageArea (juce::Rectangle<int> coverBounds, int version)
+{
+    const auto box = getBox (coverBounds);
+    const auto width = getMessageWidth (version);
+    return { box.getX() + textInsetX + (textWidth - width) / 2, box.getY() + messageTop, width, messageHeight };
+}
+
 void UnsupportedStateOverlay::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colours::black.withAlpha (coverAlpha));
 
-    const auto bounds = getLocalBounds();
-    const auto left = bounds.getX() + (bounds.getWidth() - boxWidth) / 2;
-    const auto top = bounds.getY() + (bounds.getHeight() - boxHeight) / 2;
-    const auto box = juce::Rectangle<int> (left, top, boxWidth, boxHeight).toFloat();
+    const auto box = getBox (getLocalBounds()).toFloat();
+    const auto left = (int) box.getX(), top = (int) box.getY();
 
     g.setColour (boxFill);
     g.fillRoundedRectangle (box, cornerRadius);
@@ -74,8 +111,7 @@ void UnsupportedStateOverlay::paint (juce::Graphics& g)
                 juce::Justification::centred, true);
 
     g.setColour (messageColour);
-    g.setFont (juce::Font (fontName, messageFontHeight, juce::Font::plain));
-    g.drawFittedText (getMessage (stateFormatVersion),
-                      juce::Rectangle<int> (left + textInsetX, top + messageTop, textWidth, messageHeight),
+    g.setFont (getMessageFont());
+    g.drawFittedText (getMessage (stateFormatVersion), getMessageArea (getLocalBounds(), stateFormatVersion),
                       juce::Justification::centred, messageMaxLines, messageMinimumScale);
 }

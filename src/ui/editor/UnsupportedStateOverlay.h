@@ -28,6 +28,18 @@ public:
     /** The explanation for that state format version. */
     static juce::String getMessage (int version);
 
+    /** The width at which the explanation is wrapped: the narrowest that needs no more lines than
+        the whole text column, so that the lines come out even and no word is left alone on a
+        paragraph's last line. */
+    static int getMessageWidth (int version);
+
+    /** The explanation's font. */
+    static juce::Font getMessageFont();
+
+    /** The explanation's area in a cover of that size, for the version, and the text column that
+        holds it. */
+    static juce::Rectangle<int> getMessageArea (juce::Rectangle<int> coverBounds, int version);
+
     void paint (juce::Graphics& g) override;
 
 private:

@@ -56,6 +56,13 @@ void showPopupMenuAsync (juce::PopupMenu menu, juce::Component& target, std::fun
     menu.showMenuAsync (optionsFor (target), std::move (resultCallback));
 }
 
+float getWrappedTextHeight (const juce::Font& font, const juce::String& text, float width)
+{
+    juce::GlyphArrangement layout;
+    layout.addJustifiedText (font, text, 0.0f, 0.0f, width, juce::Justification::left);
+    return layout.getBoundingBox (0, -1, false).getHeight();
+}
+
 juce::String formatByteSize (juce::int64 numBytes)
 {
     if (numBytes < bytesPerKilobyte)

@@ -25,6 +25,11 @@ void showPopupMenu (juce::PopupMenu menu, juce::Component& target);
     later on the message thread. */
 void showPopupMenuAsync (juce::PopupMenu menu, juce::Component& target, std::function<void (int)> resultCallback);
 
+/** The height that the text takes in the font when it is wrapped at the width, as the framework
+    lays out text with line breaks in drawFittedText (and so in a Label): the lines from the top of
+    the first to the bottom of the last, blank lines between them included. Any thread. */
+float getWrappedTextHeight (const juce::Font& font, const juce::String& text, float width);
+
 /** The count in decimal units with one decimal place: "999 B", "1.0 KB", "1.5 MB", "2.0 GB".
     Counts below 1000, negative ones included, are whole numbers of bytes. Any thread. */
 juce::String formatByteSize (juce::int64 numBytes);

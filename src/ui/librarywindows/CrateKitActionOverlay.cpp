@@ -1,5 +1,7 @@
 #include "CrateKitActionOverlay.h"
 #include "platform/DesktopServices.h"
+#include "ui/kit/GUIHelpers.h"
+#include <cmath>
 
 namespace
 {
@@ -14,6 +16,9 @@ namespace
     constexpr int buttonHeight = 30;
     constexpr int cancelWidth = 95, confirmWidth = 125;
     constexpr int confirmToCancel = 135;
+    constexpr int messageToButtons = 2;
+    // Below a message that makes the box grow, so that its last line does not touch the buttons.
+    constexpr int grownMessageBottomSpace = 8;
 }
 
 CrateKitActionOverlay::CrateKitActionOverlay()
@@ -49,6 +54,8 @@ void CrateKitActionOverlay::show (const juce::String& title, const juce::String&
     messageLabel.setText (message, juce::dontSendNotification);
     confirmButton.setButtonText (confirmText);
     confirmButton.setEnabled (pendingAction != nullptr);
+    resized();
+    repaint();
     setVisible (true);
     toFront (true);
 }
@@ -78,9 +85,20 @@ void CrateKitActionOverlay::mouseDown (const juce::MouseEvent&)
 {
 }
 
+int CrateKitActionOverlay::getNeededBoxHeight() const
+{
+    // Measured as the label lays its text out, so that no line of a long message falls below the
+    // label onto the buttons or out of the box.
+    const auto border = messageLabel.getBorderSize();
+    const auto textWidth = (float) (boxWidth - 2 * margin - border.getLeftAndRight());
+    const auto textHeight = (int) std::ceil (getWrappedTextHeight (messageLabel.getFont(), messageLabel.getText(), textWidth));
+    return messageTop + border.getTopAndBottom() + textHeight + grownMessageBottomSpace + messageToButtons + buttonHeight + margin;
+}
+
 juce::Rectangle<int> CrateKitActionOverlay::getBox() const
 {
-    return { (getWidth() - boxWidth) / 2, (getHeight() - boxHeight) / 2, boxWidth, boxHeight };
+    const auto height = juce::jmax (boxHeight, juce::jmin (getNeededBoxHeight(), getHeight()));
+    return { (getWidth() - boxWidth) / 2, (getHeight() - height) / 2, boxWidth, height };
 }
 
 void CrateKitActionOverlay::paint (juce::Graphics& g)
@@ -101,7 +119,7 @@ void CrateKitActionOverlay::resized()
     const auto buttonTop = box.getBottom() - margin - buttonHeight;
 
     titleLabel.setBounds (box.getX() + margin, box.getY() + margin, inner, titleHeight);
-    messageLabel.setBounds (box.getX() + margin, box.getY() + messageTop, inner, buttonTop - 2 - (box.getY() + messageTop));
+    messageLabel.setBounds (box.getX() + margin, box.getY() + messageTop, inner, buttonTop - messageToButtons - (box.getY() + messageTop));
     cancelButton.setBounds (box.getRight() - margin - cancelWidth, buttonTop, cancelWidth, buttonHeight);
     confirmButton.setBounds (cancelButton.getX() - confirmToCancel, buttonTop, confirmWidth, buttonHeight);
 }

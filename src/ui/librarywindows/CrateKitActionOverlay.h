@@ -14,7 +14,8 @@ class CrateKitActionOverlay : public juce::Component,
                               public juce::Button::Listener
 {
 public:
-    /** The box's size, centred in the overlay. */
+    /** The box's width and its least height, centred in the overlay. A message longer than the
+        least height holds (a long file path) makes the box taller, as far as the overlay allows. */
     static constexpr int boxWidth = 470;
     static constexpr int boxHeight = 200;
 
@@ -40,6 +41,10 @@ public:
     juce::String getMessage() const { return messageLabel.getText(); }
     juce::TextButton& getConfirmButton() noexcept { return confirmButton; }
     juce::TextButton& getCancelButton() noexcept { return cancelButton; }
+    juce::Label& getMessageLabel() noexcept { return messageLabel; }
+
+    /** The box as laid out for the current message, in the overlay's coordinates. */
+    juce::Rectangle<int> getBox() const;
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -47,7 +52,7 @@ public:
     void buttonClicked (juce::Button* button) override;
 
 private:
-    juce::Rectangle<int> getBox() const;
+    int getNeededBoxHeight() const;
 
     std::function<void()> pendingAction;
     juce::Label titleLabel, messageLabel;

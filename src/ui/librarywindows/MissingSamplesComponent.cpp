@@ -106,7 +106,7 @@ MissingSamplesComponent::MissingSamplesComponent (ReelhouseAudioProcessor& p)
     closeButton = makeButton ("Close_2frames.png", "Close");
     addAndMakeVisible (*closeButton);
 
-    chooseFile = [this] (const juce::String& buttonName, const juce::File&) { openChooser (buttonName); };
+    chooseFile = [this] (const juce::String& buttonName, const juce::File& startFolder) { openChooser (buttonName, startFolder); };
 
     refreshRows();
     setLookAndFeel (&displayLookAndFeel);
@@ -174,7 +174,7 @@ void MissingSamplesComponent::buttonReleased (THButton* button)
     if (name.equalsIgnoreCase ("Close"))
         processor.closeOverlay (EditorView::missingSamples);
     else if (name.startsWith ("Find"))
-        chooseFile (name, lastFolder);
+        chooseFile (name, getFindStartFolder (trackOfButton (name)));
     else if (name.startsWith ("Remove"))
     {
         processor.removeSample (trackOfButton (name));
@@ -182,9 +182,27 @@ void MissingSamplesComponent::buttonReleased (THButton* button)
     }
 }
 
-void MissingSamplesComponent::openChooser (const juce::String& buttonName)
+juce::File MissingSamplesComponent::getFindStartFolder (int trackNumber) const
 {
-    fileChooser = std::make_unique<juce::FileChooser> ("Find missing sample", lastFolder, chooserPatterns, true, true, this);
+    juce::File expected;
+    if (auto* track = processor.getTrack (trackNumber))
+    {
+        const auto location = track->getSampleLocation();
+        if (location.kind == SampleLocation::file && juce::File::isAbsolutePath (location.path))
+            expected = juce::File (location.path).getParentDirectory();
+        else if (location.kind == SampleLocation::patch && juce::File::isAbsolutePath (location.base))
+            expected = juce::File (location.base).getParentDirectory();
+    }
+
+    return expected.isDirectory() ? expected : lastFolder;
+}
+
+void MissingSamplesComponent::openChooser (const juce::String& buttonName, const juce::File& startFolder)
+{
+    // No parent: the framework's own dialog (used when the desktop offers none) then opens as a
+    // window of its own in the default look, instead of inside this page, whose look draws dark
+    // text and whose lower part lets clicks through to the face.
+    fileChooser = std::make_unique<juce::FileChooser> ("Find missing sample", startFolder, chooserPatterns, true, true);
     fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                               [page = juce::WeakReference<MissingSamplesComponent> (this), buttonName] (const juce::FileChooser& fc)
                               {

@@ -45,8 +45,13 @@ public:
         does not exist (a cancelled dialog) changes nothing. */
     void fileChosen (const juce::String& buttonName, const juce::File& file);
 
-    /** Opens the file dialog for a Find button; by default the native one, which hands its answer
-        to fileChosen. Tests put their own in place. */
+    /** Where a track's Find dialog starts: the folder where the track expects its sample (the
+        audio file's folder, or the cassette's) when that folder exists, else the folder of the
+        last chosen file, at first the user's home folder. */
+    juce::File getFindStartFolder (int track) const;
+
+    /** Opens the file dialog for a Find button at the start folder; by default the native one,
+        which hands its answer to fileChosen. Tests put their own in place. */
     std::function<void (const juce::String& buttonName, const juce::File& startFolder)> chooseFile;
 
     /** The parts (tests). */
@@ -68,7 +73,7 @@ public:
     void crateKitsChanged() override;
 
 private:
-    void openChooser (const juce::String& buttonName);
+    void openChooser (const juce::String& buttonName, const juce::File& startFolder);
     void relinkFromCassette (const juce::File& cassette);
     void relinkFromPack (const juce::File& pack);
     void relinkFile (int trackNumber, const juce::File& file);

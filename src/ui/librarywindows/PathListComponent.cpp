@@ -1,4 +1,5 @@
 #include "PathListComponent.h"
+#include "platform/PlatformPaths.h"
 #include "platform/RegularFile.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <unistd.h>
@@ -56,6 +57,8 @@ PathListComponent::PathListComponent()
     const auto down = makeArrow ({ 50.0f, 0.0f }, { 50.0f, 100.0f });
     upButton.setImages (up.get());
     downButton.setImages (down.get());
+
+    chooseFolder = [this] (const juce::File& startFolder) { openChooser (startFolder); };
 
     addButton.onClick = [this] { addPath(); };
     removeButton.onClick = [this] { deleteSelected(); };
@@ -116,13 +119,25 @@ void PathListComponent::updateButtons()
 
 void PathListComponent::addPath()
 {
-    auto start = defaultBrowseTarget;
-    if (start == juce::File())
-        start = path[0];
-    if (start == juce::File())
-        start = juce::File::getCurrentWorkingDirectory();
+    chooseFolder (getBrowseStartFolder());
+}
 
-    chooser = std::make_unique<juce::FileChooser> ("Add a folder...", start, "*");
+juce::File PathListComponent::getBrowseStartFolder() const
+{
+    if (defaultBrowseTarget != juce::File())
+        return defaultBrowseTarget;
+
+    // The working folder of a plug-in is the host's business (often "/"), never a place the user
+    // keeps packs: an empty list starts where the user's own files are.
+    if (path.getNumPaths() > 0 && path[0].isDirectory())
+        return path[0];
+
+    return PlatformPaths::getUserHomeFolder();
+}
+
+void PathListComponent::openChooser (const juce::File& startFolder)
+{
+    chooser = std::make_unique<juce::FileChooser> ("Add a folder...", startFolder, "*");
     chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
                           [safe = juce::Component::SafePointer<PathListComponent> (this)] (const juce::FileChooser& fc)
                           {

@@ -2,6 +2,7 @@
 
 #include "ui/kit/NonFocusableTextButton.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 
@@ -47,8 +48,16 @@ public:
     /** Refreshes the list and the buttons and tells the listeners that the folders changed. */
     void changed();
 
-    /** Opens the folder dialog; a chosen folder goes through addChosenFolder. */
+    /** Opens the folder dialog (through chooseFolder) at getBrowseStartFolder. */
     void addPath();
+
+    /** Where the folder dialog starts: defaultBrowseTarget when set, else the first listed folder
+        when it exists, else the user's home folder. */
+    juce::File getBrowseStartFolder() const;
+
+    /** Opens the folder dialog at the start folder; by default the desktop's own, which hands a
+        chosen folder to addChosenFolder. Tests put their own in place. */
+    std::function<void (const juce::File& startFolder)> chooseFolder;
 
     /** Inserts the folder before the selected row (at the end when none is selected); an empty
         file (a cancelled dialog) changes nothing. */
@@ -87,6 +96,7 @@ public:
 
 private:
     void updateButtons();
+    void openChooser (const juce::File& startFolder);
 
     juce::FileSearchPath path;
     std::unique_ptr<juce::FileChooser> chooser;

@@ -46,6 +46,9 @@ namespace
             if (configure)
                 configure (*services);
             editor = std::make_unique<ReelhouseAudioProcessorEditor> (*processor, processor->getParameterState(), std::move (fake));
+
+            // A screen that holds every offered size, whatever screen the tests run on.
+            editor->getAvailableArea = [] { return juce::Rectangle<int> (0, 0, 3840, 2160); };
         }
 
         int indexInWrapper (juce::Component& c) { return editor->getContentWrapper().getIndexOfChildComponent (&c); }
@@ -184,6 +187,65 @@ TEST_F (EditorTest, HandEditedScalesStayWithinTheOfferedSizes)
         editor->preferencesChanged (*preferences);
         EXPECT_EQ (editor->getWidth(), width) << stored;
         EXPECT_EQ (editor->getHeight(), height) << stored;
+    }
+}
+
+TEST_F (EditorTest, AScaleTooLargeForTheScreenShowsTheLargestOfferedOneThatFits)
+{
+    openEditor();
+
+    // In order: a later, larger screen shows the stored size again.
+    struct Case { juce::Rectangle<int> area; float stored, shown; };
+    const Case cases[] {
+        { { 0, 0, 1920, 1053 }, 2.0f, 1.5f },      // 1.75 would be 1188 high
+        { { 0, 0, 1920, 1053 }, 1.5f, 1.5f },      // 1425 x 1019 fits
+        { { 0, 0, 3840, 2160 }, 2.0f, 2.0f },
+        { { 0, 0, 1366, 728 }, 2.0f, 1.0f },       // 1.25 would be 849 high
+        { { 100, 50, 1366, 728 }, 1.1f, 1.0f },    // a stored size between the offered ones
+        { { 0, 0, 1280, 850 }, 1.25f, 1.25f },     // 1188 x 849: just fits
+        { { 0, 0, 1187, 1000 }, 1.25f, 1.0f },     // one pixel too narrow
+        { { 0, 0, 800, 600 }, 1.0f, 0.75f },
+        { { 0, 0, 1200, 900 }, 0.75f, 0.75f },     // a smaller stored size stays
+        { { 0, 0, 400, 300 }, 1.0f, 0.5f },        // nothing fits: the smallest
+        { {}, 2.0f, 2.0f },                        // no display known
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.area.toString() + " stored " + juce::String (c.stored));
+        editor->getAvailableArea = [area = c.area] { return area; };
+        preferences->setScale (c.stored);
+        editor->updateScale();
+
+        EXPECT_NEAR (editor->getContentScale(), c.shown, 0.001f);
+        EXPECT_NEAR (editor->getWidth(), 950 * c.shown, 1.0);
+        EXPECT_NEAR (editor->getHeight(), 679 * c.shown, 1.0);
+        if (! c.area.isEmpty() && c.shown > 0.5f)
+            EXPECT_TRUE (editor->getWidth() <= c.area.getWidth() && editor->getHeight() <= c.area.getHeight());
+        EXPECT_FLOAT_EQ (preferences->getScale(), c.stored) << "the stored size is kept";
+        EXPECT_EQ (editor->getContentWrapper().getBounds(), juce::Rectangle<int> (0, 0, 950, 679));
+    }
+}
+
+TEST_F (EditorTest, TheWindowOpensWithinTheMainDisplaysUserArea)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+        GTEST_SKIP() << "no display";
+
+    preferences->setScale (2.0f);
+    ReelhouseAudioProcessorEditor window (*processor);
+    EXPECT_EQ (window.getAvailableArea(), display->userArea) << "off screen, the main display counts";
+    EXPECT_LE (window.getWidth(), display->userArea.getWidth());
+    EXPECT_LE (window.getHeight(), display->userArea.getHeight());
+    EXPECT_FLOAT_EQ (preferences->getScale(), 2.0f);
+
+    if (display->userArea.getHeight() < 1358 || display->userArea.getWidth() < 1900)
+    {
+        // On the tests' 1920 x 1080 screen this is 1.5: the largest offered size that fits.
+        const auto next = window.getContentScale() + 0.25f;
+        EXPECT_TRUE (juce::roundToInt (950 * next) > display->userArea.getWidth() || juce::roundToInt (679 * next) > display->userArea.getHeight())
+            << "the next offered size would fit too";
     }
 }
 

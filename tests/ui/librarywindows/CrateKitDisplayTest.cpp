@@ -230,3 +230,95 @@ TEST_F (CrateKitDisplayTest, UpdatesOfferToTrashTheOldCopyOneQuestionAtATime)
     EXPECT_EQ (desktop.shownFiles, std::vector<juce::File> { oldFiles["Gamma Kit"] });
     EXPECT_FALSE (overlay.isVisible()) << "no request is left";
 }
+
+namespace
+{
+    /** Every glyph of the message, laid out as its label draws it, lies inside the label's text
+        area, and the label lies in the box above the buttons. */
+    void expectMessageFits (CrateKitActionOverlay& overlay)
+    {
+        auto& label = overlay.getMessageLabel();
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+        juce::GlyphArrangement drawn;
+        drawn.addFittedText (label.getFont(), label.getText(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                             label.getJustificationType(), juce::jmax (1, (int) (area.getHeight() / label.getFont().getHeight())),
+                             label.getMinimumHorizontalScale());
+        ASSERT_GT (drawn.getNumGlyphs(), 0);
+        const auto bounds = drawn.getBoundingBox (0, -1, false);
+        EXPECT_GE (bounds.getY(), area.getY() - 0.5f);
+        EXPECT_LE (bounds.getBottom(), area.getBottom() + 0.5f) << "the text is " << bounds.getHeight() << " px high, its label "
+                                                                << area.getHeight() << " px";
+        EXPECT_LE (bounds.getRight(), area.getRight() + 0.5f);
+        EXPECT_TRUE (overlay.getBox().contains (label.getBounds()));
+        EXPECT_LE (label.getBottom(), overlay.getConfirmButton().getY());
+        EXPECT_TRUE (overlay.getBox().contains (overlay.getConfirmButton().getBounds()));
+        EXPECT_TRUE (overlay.getLocalBounds().contains (overlay.getBox()));
+    }
+}
+
+TEST_F (CrateKitDisplayTest, TheCleanUpQuestionFitsTheOldFilesLongPath)
+{
+    // The old copy lies deep in the user's folders, as packs bought years ago do.
+    const auto folder = TestSupport::getTestRoot().getChildFile ("Music Production/Sample Libraries and Instruments/"
+                                                                 "Cassette Tape Collections Bought In Earlier Years/Installed By Hand");
+    const juce::String name { "Long Forgotten Tape Collection" };
+    const auto oldFile = writePack (folder, name, "1.0.0");
+    CatalogEntry entry;
+    entry.id = "long-forgotten";
+    entry.packID = entry.displayName = name;
+    entry.version = "2.0.0";
+    entry.bytes = packBytes (name, "2.0.0");
+    serveCatalog ({ entry });
+    scanAlso (folder);
+
+    openBrowser (EditorView::crateKitDownloads);
+    auto& page = browser().getDownloadsPage();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&page] { return page.getRows().size() == 1; }, waitMs));
+    clickRow (page.getListBox(), 0);
+    ASSERT_EQ (page.getInstallButton().getButtonText(), "Update Cratekit");
+    click (page.getInstallButton());
+
+    auto& overlay = browser().getActionOverlay();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&overlay] { return overlay.isVisible(); }, waitMs));
+    EXPECT_EQ (overlay.getTitle(), "Remove Old Cratekit?");
+    EXPECT_TRUE (overlay.getMessage().endsWith ("\n\n" + oldFile.getFullPathName()));
+    expectMessageFits (overlay);
+    writeSnapshot ("pack-browser-cleanup.png");
+
+    click (overlay.getConfirmButton());
+    EXPECT_EQ (desktop.trashRequests, std::vector<juce::File> { oldFile });
+}
+
+TEST_F (CrateKitDisplayTest, EveryQuestionFitsItsBox)
+{
+    openBrowser (EditorView::crateKitInstalled);
+    auto& overlay = browser().getActionOverlay();
+
+    const auto longPath = "/home/someone/" + juce::String::repeatedString ("Nested Folder Name/", 20) + "Pack.cratekit";
+    const auto unbrokenPath = "/" + juce::String::repeatedString ("x", 300) + ".cratekit";
+    struct Case { const char* name; juce::String message; };
+    const Case cases[] {
+        { "short", "\"Kit\" was updated successfully.\n\nRemove it now?" },
+        { "a long path", "\"Kit\" was updated successfully.\n\nThe previous file is still installed outside Spoolwick's Downloads "
+                         "folder. Remove it now?\n\n" + longPath },
+        { "a path without spaces", "Remove it now?\n\n" + unbrokenPath },
+        { "the failed removal", "Spoolwick could not remove the previous file. You may not have permission to modify its folder.\n\n"
+                                "Show the file in its folder so you can remove it manually?" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        overlay.show ("Remove Old Cratekit?", c.message, "Remove", [] {});
+        expectMessageFits (overlay);
+        EXPECT_GE (overlay.getBox().getHeight(), CrateKitActionOverlay::boxHeight);
+        EXPECT_EQ (overlay.getBox().getWidth(), CrateKitActionOverlay::boxWidth);
+    }
+
+    // A short question keeps the box's usual size; the link question too.
+    overlay.show ("Remove Old Cratekit?", cases[0].message, "Remove", [] {});
+    EXPECT_EQ (overlay.getBox().getHeight(), CrateKitActionOverlay::boxHeight);
+    overlay.showVisitLink (juce::URL ("https://example.com/a/very/long/link?with=" + juce::String::repeatedString ("query", 30)));
+    expectMessageFits (overlay);
+    overlay.dismiss();
+}

@@ -1,5 +1,6 @@
 #include "PackBrowserTestSupport.h"
 #include "base/Preferences.h"
+#include "platform/PlatformPaths.h"
 #include "ui/librarywindows/MissingSamplesComponent.h"
 
 // The missing samples page on the face with the real processor: its rows, and relinking from an
@@ -102,6 +103,42 @@ TEST_F (MissingSamplesComponentTest, AnAudioFileRelinksOnlyItsRowsTrackWhichThen
     click (page.getFindButton (1));
     ASSERT_EQ (asked.size(), 2u);
     EXPECT_EQ (asked[1].second, found.getParentDirectory());
+}
+
+TEST_F (MissingSamplesComponentTest, FindStartsInTheExpectedFolderWhenItExistsElseTheHomeFolder)
+{
+    // Track 1's file is gone but its folder is there; track 2's folder is gone too; track 3
+    // expects a cassette that is gone from a folder that is there; track 4 a pack that is missing.
+    const auto root = TestSupport::getTestRoot();
+    const auto drums = root.getChildFile ("Drums"), tapes = root.getChildFile ("Tapes");
+    ASSERT_TRUE (drums.createDirectory() && tapes.createDirectory());
+    setSession ({ fileLocation (drums.getChildFile ("kick.wav")), fileLocation (root.getChildFile ("Gone/snare.wav")),
+                  SampleLocation (SampleLocation::patch, tapes.getChildFile ("Beat.cassette").getFullPathName(), "hat.wav", 0).toString(),
+                  "pack://Missing Kit/Tones/Sine" });
+    auto& page = openPage();
+    const auto home = PlatformPaths::getUserHomeFolder();
+
+    struct Case { int track; juce::File expectedStart; };
+    const Case cases[] { { 1, drums }, { 2, home }, { 3, tapes }, { 4, home } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.track);
+        ASSERT_TRUE (page.getFindButton (c.track).isVisible());
+        asked.clear();
+        click (page.getFindButton (c.track));
+        ASSERT_EQ (asked.size(), 1u);
+        EXPECT_EQ (asked[0].first, "Find " + juce::String (c.track));
+        EXPECT_EQ (asked[0].second, c.expectedStart);
+        EXPECT_EQ (page.getFindStartFolder (c.track), c.expectedStart);
+        EXPECT_NE (asked[0].second, juce::File::getCurrentWorkingDirectory());
+    }
+
+    // A file chosen elsewhere (that does not fix track 2) moves the fallback, not an existing
+    // expected folder.
+    const auto elsewhere = writeTone ("Elsewhere/other.wav");
+    page.fileChosen ("Find 4", elsewhere);
+    EXPECT_EQ (page.getFindStartFolder (2), elsewhere.getParentDirectory());
+    EXPECT_EQ (page.getFindStartFolder (1), drums);
 }
 
 TEST_F (MissingSamplesComponentTest, ACassetteRelinksEveryTrackThatMissesOneOfItsSamples)

@@ -1,5 +1,6 @@
 #include "PackBrowserTestSupport.h"
 #include "base/Preferences.h"
+#include "platform/PlatformPaths.h"
 #include <algorithm>
 
 // The three pages on the face with the real processor: a pack installed from the downloads page
@@ -322,4 +323,48 @@ TEST_F (PackBrowserPagesTest, SearchFoldersAreCleanedStoredAndScanned)
     writeSnapshot ("pack-browser-search-folders.png");
     click (list.getRemoveButton());
     EXPECT_EQ (prefs.getSearchPath().toString(), joined ({ c, b, a, packs }));
+}
+
+TEST_F (PackBrowserPagesTest, AddAFolderStartsInTheFirstListedFolderOrTheHomeFolder)
+{
+    const auto root = TestSupport::getTestRoot();
+    const auto a = root.getChildFile ("A"), gone = root.getChildFile ("Gone"), target = root.getChildFile ("Target");
+    ASSERT_TRUE (a.createDirectory() && target.createDirectory());
+    auto& prefs = processor->getPreferences();
+    prefs.setSearchPath (juce::FileSearchPath());
+
+    openBrowser (EditorView::crateKitFolders);
+    auto& list = browser().getSearchPathPage().getPathList();
+    std::vector<juce::File> starts;
+    list.chooseFolder = [&starts] (const juce::File& start) { starts.push_back (start); };
+
+    struct Case { const char* name; std::vector<juce::File> listed; juce::File browseTarget, expectedStart; };
+    const Case cases[] {
+        { "an empty list: the home folder, never the working folder", {}, {}, PlatformPaths::getUserHomeFolder() },
+        { "the first listed folder", { a, gone }, {}, a },
+        { "a first folder that is gone: the home folder", { gone, a }, {}, PlatformPaths::getUserHomeFolder() },
+        { "the owner's browse target first", { a }, target, target },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::FileSearchPath path;
+        for (const auto& folder : c.listed)
+            path.add (folder);
+        list.setPath (path);
+        list.defaultBrowseTarget = c.browseTarget;
+        starts.clear();
+
+        click (list.getAddButton());
+        ASSERT_EQ (starts.size(), 1u);
+        EXPECT_EQ (starts[0], c.expectedStart);
+        EXPECT_NE (starts[0], juce::File::getCurrentWorkingDirectory());
+    }
+
+    // The chosen folder joins the list as before.
+    list.defaultBrowseTarget = juce::File();
+    list.setPath (juce::FileSearchPath());
+    list.addChosenFolder (target);
+    EXPECT_EQ (prefs.getSearchPath().toString(), target.getFullPathName());
 }
