@@ -76,6 +76,10 @@ void SampleRow::openEditor()
     editor->setText (nameLabel.getText(), true);
     editor->setFont (font);
     editor->applyFontToAllText (font);
+    // The field is hardly taller than its font: the framework's top indent would push the name
+    // down out of it, so the line sits in the middle instead.
+    editor->setIndents (editor->getLeftIndent(), 0);
+    editor->setJustification (juce::Justification::centredLeft);
     editor->addListener (this);
     nameLabel.setVisible (false);
     editor->grabKeyboardFocus();
