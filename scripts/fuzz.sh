@@ -49,8 +49,9 @@ run_target() {
     if [ "$use_seeds" != 0 ]; then
         SPOOLWICK_FUZZ_WRITE_SEEDS="$seeds" "$build/fuzz/$target" > "$build/logs$run/$target.seeds.log" 2>&1
     fi
-    # One process, one core; inputs up to 64 kB; a single input may take a minute (a large sample).
-    "$build/fuzz/$target" "$corpus" "$seeds" -max_total_time="$seconds" -max_len=65536 -timeout=60 \
+    # One process, one core; inputs up to 64 kB; a single input may take a minute (a large sample),
+    # so only one slower than that is reported (on a shared machine any input may stall for seconds).
+    "$build/fuzz/$target" "$corpus" "$seeds" -max_total_time="$seconds" -max_len=65536 -timeout=60 -report_slow_units=60 \
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/" > "$build/logs$run/$target.log" 2>&1
 }
 
