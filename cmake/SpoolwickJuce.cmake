@@ -3,7 +3,7 @@
 # pkg-config.
 
 pkg_check_modules(SPOOLWICK_SYSTEM_LIBS REQUIRED IMPORTED_TARGET
-    flac vorbis vorbisenc vorbisfile ogg libpng libjpeg zlib libcurl freetype2 alsa gl)
+    flac vorbis vorbisenc vorbisfile ogg libmpg123 libpng libjpeg zlib libcurl freetype2 alsa gl)
 
 set(SPOOLWICK_JUCE_MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics

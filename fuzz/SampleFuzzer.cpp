@@ -1,6 +1,7 @@
 // Sample decoding: a file's bytes handed to a track's loader, which decodes them on its own thread
 // exactly as for a sample the user picks. Built once per format (SPOOLWICK_FUZZ_FORMAT), each with
-// seeds of its own format; the loader tries every format on the content whatever the name says.
+// seeds of its own format; the loader hands the content to the one reader its signature names,
+// whatever the file is called.
 // What a load installs must be finite, within the loader's bound, and play without harm.
 #include "FuzzSupport.h"
 #include "engine/TapeTrack.h"
@@ -38,6 +39,14 @@ namespace
         {
             seeds.push_back (AudioFixtures::wavFile ({ AudioFixtures::wavFormatChunk (3, 2, 44100, 32),
                                                        AudioFixtures::wavFloatData ({ 0.5f, -0.5f, 1e30f, 0.0f, 0.25f, 0.25f }) }));
+            seeds.push_back (AudioFixtures::rf64File (400, 400));
+            seeds.push_back (AudioFixtures::riffHeadedMpegFrames());
+        }
+        else if (format == Format::mp3)
+        {
+            seeds.push_back (AudioFixtures::silentMpegFrames (4));
+            seeds.push_back (AudioFixtures::withId3Tag (seeds.front(), 64));
+            seeds.push_back (AudioFixtures::riffHeadedMpegFrames());
         }
         else if (format == Format::aiff)
         {

@@ -10,6 +10,10 @@
 # in <build>/corpus/<target>; a crash, leak, sanitizer report or failed check leaves its input in
 # <build>/findings/<target>/ and the script exits non-zero. To replay one input:
 #     build-fuzz/fuzz/<target> <input file>
+#
+# SPOOLWICK_FUZZ_RUN=<name> keeps the corpus, findings and logs of a run apart
+# (<build>/corpus-<name>/... and so on), so a run can start from an empty corpus beside the kept
+# one; SPOOLWICK_FUZZ_SEEDS=0 leaves the seeds out, for a start from nothing at all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +34,8 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DSPOOLWICK_BUILD_TESTS=OFF -DSPOOLWICK_BUILD_BENCHMARKS=OFF
 cmake --build "$build" --parallel "$build_jobs" --target spoolwick_fuzzers
 
+run=${SPOOLWICK_FUZZ_RUN:+-$SPOOLWICK_FUZZ_RUN}
+use_seeds=${SPOOLWICK_FUZZ_SEEDS:-1}
 here=$(pwd)
 export ASAN_OPTIONS="detect_leaks=1:strict_init_order=1:allocator_may_return_null=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/scripts/sanitizers/ubsan.supp"
@@ -37,16 +43,19 @@ export LSAN_OPTIONS="suppressions=$here/scripts/sanitizers/lsan.supp:print_suppr
 
 run_target() {
     local target=$1
-    local corpus="$build/corpus/$target" seeds="$build/seeds/$target" findings="$build/findings/$target"
-    mkdir -p "$corpus" "$findings"
+    local corpus="$build/corpus$run/$target" seeds="$build/seeds$run/$target" findings="$build/findings$run/$target"
     rm -rf "$seeds"
-    SPOOLWICK_FUZZ_WRITE_SEEDS="$seeds" "$build/fuzz/$target" > "$build/logs/$target.seeds.log" 2>&1
-    # One process, one core; inputs up to 64 kB; a single input may take a minute (a large sample).
-    "$build/fuzz/$target" "$corpus" "$seeds" -max_total_time="$seconds" -max_len=65536 -timeout=60 \
-        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/" > "$build/logs/$target.log" 2>&1
+    mkdir -p "$corpus" "$findings" "$seeds"
+    if [ "$use_seeds" != 0 ]; then
+        SPOOLWICK_FUZZ_WRITE_SEEDS="$seeds" "$build/fuzz/$target" > "$build/logs$run/$target.seeds.log" 2>&1
+    fi
+    # One process, one core; inputs up to 64 kB; a single input may take a minute (a large sample),
+    # so only one slower than that is reported (on a shared machine any input may stall for seconds).
+    "$build/fuzz/$target" "$corpus" "$seeds" -max_total_time="$seconds" -max_len=65536 -timeout=60 -report_slow_units=60 \
+        -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$findings/" > "$build/logs$run/$target.log" 2>&1
 }
 
-mkdir -p "$build/logs"
+mkdir -p "$build/logs$run"
 running=0
 for target in "${targets[@]}"; do
     run_target "$target" &
@@ -62,11 +71,11 @@ wait || true
 status=0
 
 for target in "${targets[@]}"; do
-    log="$build/logs/$target.log"
+    log="$build/logs$run/$target.log"
     runs=$(grep -a -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo 0)
     took=$(grep -a -o 'Done [0-9]* runs in [0-9]* second' "$log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo "?")
-    found=$(find "$build/findings/$target" -type f | wc -l)
-    echo "$target: ${runs:-0} inputs in ${took:-?} s, corpus $(find "$build/corpus/$target" -type f | wc -l), findings $found"
+    found=$(find "$build/findings$run/$target" -type f | wc -l)
+    echo "$target: ${runs:-0} inputs in ${took:-?} s, corpus $(find "$build/corpus$run/$target" -type f | wc -l), findings $found"
     if [ "$found" -gt 0 ] || ! grep -a -q 'stat::number_of_executed_units' "$log"; then
         status=1
         grep -a -E 'ERROR|FUZZ CHECK FAILED|runtime error' "$log" | head -5 || true

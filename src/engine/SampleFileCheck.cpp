@@ -1,4 +1,5 @@
 #include "SampleFileCheck.h"
+#include "SampleAudioFormat.h"
 
 #include <algorithm>
 #include <vector>
@@ -247,11 +248,14 @@ SampleFileCheck::Result SampleFileCheck::check (std::unique_ptr<juce::InputStrea
     juce::uint8 header[fileHeaderBytes] {};
     Walk walk;
 
+    // The same signature that picks the reader picks the walk.
+    const auto kind = stream->setPosition (0) ? SampleAudioFormat::identify (*stream) : SampleAudioFormat::Kind::unknown;
+
     if (total >= fileHeaderBytes && readAt (*stream, 0, header, fileHeaderBytes))
     {
-        if ((isNamed (header, "RIFF") || isNamed (header, "RF64")) && isNamed (header + 8, "WAVE"))
+        if (kind == SampleAudioFormat::Kind::wav)
             walk = walkWav (*stream, total, header);
-        else if (isNamed (header, "FORM") && (isNamed (header + 8, "AIFF") || isNamed (header + 8, "AIFC")))
+        else if (kind == SampleAudioFormat::Kind::aiff)
             walk = walkAiff (*stream, total, header);
     }
 

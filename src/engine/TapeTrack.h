@@ -219,8 +219,8 @@ public:
 
     //==============================================================================================
     /**
-        The track's loader: decodes one request at a time (WAV, AIFF, FLAC, Ogg Vorbis and MP3,
-        tried on the content) on a thread named "Loader " and the track number, and hands the sample
+        The track's loader: decodes one request at a time (WAV, AIFF, FLAC, Ogg Vorbis or MP3,
+        as the content's signature says) on a thread named "Loader " and the track number, and hands the sample
         to the track. A run goes only while requests wait, decodes in chunks and gives up as soon as
         a newer request arrives or it is asked to stop: from then on every read and seek of its
         input fails, so no reader can keep it going.

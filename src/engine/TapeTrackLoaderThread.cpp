@@ -1,4 +1,5 @@
 #include "TapeTrack.h"
+#include "SampleAudioFormat.h"
 #include "SampleFileCheck.h"
 #include "library/SampleScrambler.h"
 
@@ -202,12 +203,9 @@ TapeTrack::LoaderThread::LoaderThread (TapeTrack& owner)
     shared->threadName = "Loader " + juce::String (owner.getTrackNumber());
     shared->track = &owner;
 
-    // Tried in this order on the content, whatever the file is called.
-    shared->formats.registerFormat (new juce::WavAudioFormat(), true);
-    shared->formats.registerFormat (new juce::AiffAudioFormat(), false);
-    shared->formats.registerFormat (new juce::FlacAudioFormat(), false);
-    shared->formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
-    shared->formats.registerFormat (new juce::MP3AudioFormat(), false);
+    // One format that hands the content to the one reader its signature names, whatever the file
+    // is called: a file one reader refuses never reaches another.
+    shared->formats.registerFormat (new SampleAudioFormat(), true);
 }
 
 TapeTrack::LoaderThread::~LoaderThread()

@@ -33,27 +33,7 @@ namespace
         return out.getMemoryBlock();
     }
 
-    // An RF64 file whose size chunk gives the data length.
-    juce::MemoryBlock rf64 (juce::uint64 dataLength, size_t dataBytes)
-    {
-        juce::MemoryOutputStream out;
-        out.write ("RF64", 4);
-        out.writeInt (-1);
-        out.write ("WAVEds64", 8);
-        out.writeInt (28);
-        out.writeInt64 ((juce::int64) (dataLength + 100));
-        out.writeInt64 ((juce::int64) dataLength);
-        out.writeInt64 (0);
-        out.writeInt (0);
-        const auto fmt = format (2);
-        out.write ("fmt ", 4);
-        out.writeInt ((int) fmt.data.getSize());
-        out << fmt.data;
-        out.write ("data", 4);
-        out.writeInt (-1);
-        out.writeRepeatedByte (0, dataBytes);
-        return out.getMemoryBlock();
-    }
+    juce::MemoryBlock rf64 (juce::uint64 dataLength, size_t dataBytes)   { return AudioFixtures::rf64File (dataLength, dataBytes); }
 
     struct ProblemCase
     {

@@ -186,15 +186,8 @@ TEST_P (TapeTrackFormats, DecodesTheFileOnItsLoaderThread)
     EXPECT_EQ (track.getSampleName(), "tone");
     EXPECT_EQ (track.getSourceSampleRate(), sampleRate);
 
+    // The lossy formats too give exactly the samples written, at their pitch.
     const auto mono = track.getMonoSampleBuffer();
-    if (c.format == Format::mp3)
-    {
-        // Silent frames of 1152 samples: at least the length written, all silence.
-        EXPECT_GE (mono.getNumSamples(), 22050);
-        EXPECT_EQ (mono.getMagnitude (0, 0, mono.getNumSamples()), 0.0f);
-        return;
-    }
-
     ASSERT_EQ (mono.getNumSamples(), 22050);
     EXPECT_FLOAT_EQ (track.getSampleLength(), 0.5f);
     EXPECT_FLOAT_EQ (track.getEnd(), 0.5f);   // a user load fits the clip
@@ -211,10 +204,10 @@ TEST_P (TapeTrackFormats, DecodesTheFileOnItsLoaderThread)
 INSTANTIATE_TEST_SUITE_P (AllFormats, TapeTrackFormats,
                           ::testing::Values (FormatCase { Format::wav, 1.0e-4 }, FormatCase { Format::aiff, 1.0e-4 },
                                              FormatCase { Format::flac, 1.0e-4 }, FormatCase { Format::ogg, 0.05 },
-                                             FormatCase { Format::mp3, 0.0 }),
+                                             FormatCase { Format::mp3, 0.05 }),
                           [] (const auto& info) { return AudioFixtures::extensionOf (info.param.format).toStdString(); });
 
-TEST_F (TapeTrackLoading, LoaderTriesFormatsOnTheContentInTheirOrder)
+TEST_F (TapeTrackLoading, LoaderChoosesTheReaderByTheContentNotTheName)
 {
     // The same WAV data under another extension still loads.
     const auto wav = writeSine (Format::wav, "disguised", 4410);
@@ -224,6 +217,89 @@ TEST_F (TapeTrackLoading, LoaderTriesFormatsOnTheContentInTheirOrder)
     ASSERT_TRUE (load (renamed));
     EXPECT_EQ (log.loaded, std::vector<bool> { true });
     EXPECT_EQ (track.getSamplePlayer().getNumSamples(), 4410);
+}
+
+namespace
+{
+    struct SignatureCase
+    {
+        const char* name;
+        std::function<juce::MemoryBlock()> make;
+        const char* fileName;
+        int numSamples;   // what the loader installs; 0: it refuses the file as not audio
+    };
+
+    void PrintTo (const SignatureCase& c, std::ostream* os)   { *os << c.name; }
+
+    class TapeTrackSignatures : public TapeTrackLoading, public ::testing::WithParamInterface<SignatureCase> {};
+
+    juce::MemoryBlock sineFile (Format format, int numSamples)
+    {
+        return AudioFixtures::encode (format, AudioFixtures::sine (2, numSamples, sampleRate, 441.0, 0.5f), sampleRate);
+    }
+
+    juce::MemoryBlock wavHeaderOverMpegFrames()
+    {
+        const auto frames = AudioFixtures::silentMpegFrames (8);
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt ((int) frames.getSize() + 4);
+        out.write ("WAVE", 4);
+        out << frames;
+        return out.getMemoryBlock();
+    }
+}
+
+// A file is decoded only as the format its own bytes claim: one that claims none, or that its
+// reader refuses, fails with the loader's words and no other reader sees it.
+TEST_P (TapeTrackSignatures, FileIsDecodedOnlyAsTheFormatItClaims)
+{
+    const auto& c = GetParam();
+    ASSERT_TRUE (load (AudioFixtures::writeBytes (c.fileName, c.make())));
+
+    if (c.numSamples > 0)
+    {
+        EXPECT_EQ (log.loaded, std::vector<bool> { true });
+        EXPECT_EQ (track.getSamplePlayer().getNumSamples(), c.numSamples);
+        return;
+    }
+
+    EXPECT_EQ (log.failed.size(), 1);
+    EXPECT_TRUE (track.hasSampleLoadingFailed());
+    EXPECT_EQ (track.getSamplePlayer().getNumSamples(), 0);
+    EXPECT_TRUE (track.getLoadFailureMessage().contains ("not audio")) << track.getLoadFailureMessage();
+}
+
+INSTANTIATE_TEST_SUITE_P (Contents, TapeTrackSignatures, ::testing::Values (
+    SignatureCase { "Wav", [] { return sineFile (Format::wav, 4410); }, "a.wav", 4410 },
+    SignatureCase { "Rf64", [] { return AudioFixtures::rf64File (4 * 4410, 4 * 4410); }, "a.wav", 4410 },
+    SignatureCase { "Aiff", [] { return sineFile (Format::aiff, 4410); }, "a.aiff", 4410 },
+    SignatureCase { "Flac", [] { return sineFile (Format::flac, 4410); }, "a.flac", 4410 },
+    SignatureCase { "Ogg", [] { return sineFile (Format::ogg, 4410); }, "a.ogg", 4410 },
+    SignatureCase { "Mp3NamedWav", [] { return sineFile (Format::mp3, 4410); }, "a.wav", 4410 },
+    SignatureCase { "Id3ThenMp3", [] { return AudioFixtures::withId3Tag (sineFile (Format::mp3, 4410), 300); }, "a.mp3", 4410 },
+    SignatureCase { "BareMpegFrames", [] { return AudioFixtures::silentMpegFrames (4); }, "a.mp3", 4 * 1152 },
+    SignatureCase { "TextNamedWav", [] { const juce::String text ("Not a sample.\n"); return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); }, "a.wav", 0 },
+    SignatureCase { "WavHeaderOverMpegFrames", [] { return wavHeaderOverMpegFrames(); }, "a.wav", 0 },
+    SignatureCase { "RiffThatIsNotWaveOverMpegFrames", [] { return AudioFixtures::riffHeadedMpegFrames(); }, "found.wav", 0 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (TapeTrackLoading, Mp3KeepsItsPitchThroughTheLoader)
+{
+    // 441 Hz for a second at 48 kHz: 882 zero crossings, whatever rate the track plays at.
+    constexpr double mp3Rate = 48000.0;
+    const auto file = AudioFixtures::write (Format::mp3, "tone48k", AudioFixtures::sine (1, 48000, mp3Rate, 441.0, 0.5f), mp3Rate);
+    ASSERT_TRUE (load (file));
+    ASSERT_EQ (log.loaded, std::vector<bool> { true });
+    EXPECT_EQ (track.getSourceSampleRate(), mp3Rate);
+
+    const auto mono = track.getMonoSampleBuffer();
+    ASSERT_EQ (mono.getNumSamples(), 48000);
+
+    int crossings = 0;
+    for (int i = 1; i < mono.getNumSamples(); ++i)
+        crossings += (mono.getSample (0, i - 1) < 0.0f) != (mono.getSample (0, i) < 0.0f) ? 1 : 0;
+    EXPECT_NEAR (crossings, 882, 2);
 }
 
 TEST_F (TapeTrackLoading, TextFileNamedWavFailsAndTheOldSamplePlaysOn)

@@ -1,5 +1,11 @@
 #include "support/AudioFixtures.h"
 #include "support/TestSupport.h"
+#include "engine/SampleAudioFormat.h"
+
+#include <lame/lame.h>
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -10,7 +16,12 @@ namespace
     // information and main data zero it decodes to 1152 samples of silence.
     constexpr unsigned char mp3Header[] = { 0xff, 0xfb, 0x90, 0x00 };
     constexpr int mp3FrameBytes = 417;   // 144 x 128000 / 44100, no padding
-    constexpr int mp3FrameSamples = 1152;
+
+    // MP3 made by the LAME encoder at a constant rate, with its header frame that names the
+    // encoder's delay and padding, so a gapless decoder gives back exactly the samples encoded.
+    constexpr int mp3BitRateKbps = 192;
+    constexpr int mp3EncoderQuality = 2;   // 0 best .. 9 fastest
+    constexpr int mp3BlockFrames = 4096;
 
     std::unique_ptr<juce::AudioFormat> makeFormat (AudioFixtures::Format format)
     {
@@ -26,20 +37,72 @@ namespace
         return nullptr;
     }
 
-    juce::MemoryBlock silentMp3 (int numSamples)
+    juce::MemoryBlock encodeMp3 (const juce::AudioBuffer<float>& audio, double sampleRate)
     {
-        juce::MemoryBlock block;
-        const auto frames = (numSamples + mp3FrameSamples - 1) / mp3FrameSamples;
+        const auto numChannels = audio.getNumChannels();
+        const std::unique_ptr<lame_global_flags, decltype (&lame_close)> lame (lame_init(), &lame_close);
 
-        for (int i = 0; i < frames; ++i)
+        if (lame == nullptr || numChannels < 1 || numChannels > 2)
+            return {};
+
+        lame_set_in_samplerate (lame.get(), (int) sampleRate);
+        lame_set_out_samplerate (lame.get(), (int) sampleRate);
+        lame_set_num_channels (lame.get(), numChannels);
+        lame_set_mode (lame.get(), numChannels == 1 ? MONO : JOINT_STEREO);
+        lame_set_brate (lame.get(), mp3BitRateKbps);
+        lame_set_quality (lame.get(), mp3EncoderQuality);
+        lame_set_bWriteVbrTag (lame.get(), 1);
+
+        if (lame_init_params (lame.get()) < 0)
+            return {};
+
+        // The worst case the encoder's manual gives: 1.25 x samples + 7200 bytes.
+        std::vector<unsigned char> out ((size_t) (mp3BlockFrames * 5 / 4 + 7200));
+        juce::MemoryOutputStream file;
+
+        for (int start = 0; start < audio.getNumSamples(); start += mp3BlockFrames)
         {
-            juce::MemoryBlock frame ((size_t) mp3FrameBytes, true);
-            frame.copyFrom (mp3Header, 0, sizeof (mp3Header));
-            block.append (frame.getData(), frame.getSize());
+            const auto count = std::min (mp3BlockFrames, audio.getNumSamples() - start);
+            const auto* left = audio.getReadPointer (0, start);
+            const auto* right = audio.getReadPointer (numChannels - 1, start);
+            const auto bytes = lame_encode_buffer_ieee_float (lame.get(), left, right, count, out.data(), (int) out.size());
+
+            if (bytes < 0)
+                return {};
+
+            file.write (out.data(), (size_t) bytes);
         }
+
+        const auto flushed = lame_encode_flush (lame.get(), out.data(), (int) out.size());
+
+        if (flushed < 0)
+            return {};
+
+        file.write (out.data(), (size_t) flushed);
+        auto block = file.getMemoryBlock();
+
+        // The first frame was written empty; it becomes the header frame now that the lengths are known.
+        const auto tagBytes = lame_get_lametag_frame (lame.get(), out.data(), out.size());
+
+        if (tagBytes > 0 && tagBytes <= out.size() && tagBytes <= block.getSize())
+            block.copyFrom (out.data(), 0, tagBytes);
 
         return block;
     }
+}
+
+juce::MemoryBlock AudioFixtures::silentMpegFrames (int numFrames)
+{
+    juce::MemoryBlock block;
+
+    for (int i = 0; i < numFrames; ++i)
+    {
+        juce::MemoryBlock frame ((size_t) mp3FrameBytes, true);
+        frame.copyFrom (mp3Header, 0, sizeof (mp3Header));
+        block.append (frame.getData(), frame.getSize());
+    }
+
+    return block;
 }
 
 juce::String AudioFixtures::extensionOf (Format format)
@@ -92,7 +155,7 @@ juce::AudioBuffer<float> AudioFixtures::ramp (int numChannels, int numSamples, f
 juce::MemoryBlock AudioFixtures::encode (Format format, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
     if (format == Format::mp3)
-        return silentMp3 (audio.getNumSamples());
+        return encodeMp3 (audio, sampleRate);
 
     juce::MemoryBlock block;
     auto audioFormat = makeFormat (format);
@@ -141,8 +204,8 @@ juce::File AudioFixtures::writeBytes (const juce::String& name, const juce::Memo
 juce::AudioBuffer<float> AudioFixtures::decode (const juce::File& file, double& sampleRate)
 {
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    formats.registerFormat (new SampleAudioFormat(), true);
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
     if (reader == nullptr)
         return {};
 
@@ -182,6 +245,64 @@ namespace
 juce::MemoryBlock AudioFixtures::wavFile (const std::vector<Chunk>& chunks)
 {
     return containerFile ("RIFF", "WAVE", chunks, false);
+}
+
+juce::MemoryBlock AudioFixtures::riffHeadedMpegFrames()
+{
+    constexpr int totalBytes = 3846;
+    constexpr unsigned char head[] = { 'R', 'I', 'F', 'F', '<', 0, 0, 0, 'W', 'A', 'V', 0x01 };
+    // MPEG-1 Layer III, 128 kbit/s, 44100 Hz, joint stereo with intensity and mid/side stereo.
+    constexpr unsigned char frameHeader[] = { 0xff, 0xfb, 0x90, 0x70 };
+
+    juce::MemoryBlock block (totalBytes, true);
+    block.copyFrom (head, 0, sizeof (head));
+    juce::Random random (totalBytes);
+
+    for (size_t i = sizeof (head); i < block.getSize(); ++i)
+        block[i] = (char) random.nextInt (256);
+
+    for (size_t frame = sizeof (head); frame + sizeof (frameHeader) <= block.getSize(); frame += (size_t) mp3FrameBytes)
+        block.copyFrom (frameHeader, (int) frame, sizeof (frameHeader));
+
+    return block;
+}
+
+juce::MemoryBlock AudioFixtures::withId3Tag (const juce::MemoryBlock& bytes, int tagBodyBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("ID3", 3);
+    out.writeByte (4);   // version 2.4.0
+    out.writeByte (0);
+    out.writeByte (0);   // no flags
+
+    // The size in four bytes of seven bits each.
+    for (int shift = 21; shift >= 0; shift -= 7)
+        out.writeByte ((char) ((tagBodyBytes >> shift) & 0x7f));
+
+    out.writeRepeatedByte (0, (size_t) tagBodyBytes);
+    out << bytes;
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock AudioFixtures::rf64File (juce::uint64 dataLength, size_t dataBytes)
+{
+    juce::MemoryOutputStream out;
+    out.write ("RF64", 4);
+    out.writeInt (-1);
+    out.write ("WAVEds64", 8);
+    out.writeInt (28);
+    out.writeInt64 ((juce::int64) (dataLength + 100));
+    out.writeInt64 ((juce::int64) dataLength);
+    out.writeInt64 (0);
+    out.writeInt (0);
+    const auto fmt = wavFormatChunk (1, 2, 44100, 16);
+    out.write ("fmt ", 4);
+    out.writeInt ((int) fmt.data.getSize());
+    out << fmt.data;
+    out.write ("data", 4);
+    out.writeInt (-1);
+    out.writeRepeatedByte (0, dataBytes);
+    return out.getMemoryBlock();
 }
 
 juce::MemoryBlock AudioFixtures::aiffFile (const std::vector<Chunk>& chunks)

@@ -23,9 +23,9 @@ namespace AudioFixtures
     /** A buffer whose sample i holds (i + 1) x step in every channel. */
     juce::AudioBuffer<float> ramp (int numChannels, int numSamples, float step);
 
-    /** The audio encoded as a whole file of the format (16 bits for the lossless ones). MP3 cannot
-        be encoded here: for it the result is silence of about the same length, in valid MPEG-1
-        Layer III frames at 44100 Hz, stereo. */
+    /** The audio encoded as a whole file of the format (16 bits for the lossless ones; MP3 at 192
+        kbit/s by the LAME encoder, one or two channels, with the header frame that makes its length
+        exact when decoded gaplessly). */
     juce::MemoryBlock encode (Format format, const juce::AudioBuffer<float>& audio, double sampleRate);
 
     /** Writes encode (...) to a file below the test root with the format's extension. */
@@ -37,7 +37,8 @@ namespace AudioFixtures
     /** Writes bytes into a file below the test root. */
     juce::File writeBytes (const juce::String& name, const juce::MemoryBlock& bytes);
 
-    /** Decodes a file with a fresh format manager (every format the loader knows). */
+    /** Decodes a file with a fresh format manager holding the loader's format (the reader is
+        chosen by the content). */
     juce::AudioBuffer<float> decode (const juce::File& file, double& sampleRate);
 
     /** One chunk of a hand-made RIFF or AIFF file: its four-letter name and its bytes. Its length
@@ -51,6 +52,23 @@ namespace AudioFixtures
 
     /** A RIFF WAVE file of the chunks in order, each padded to an even length (little-endian). */
     juce::MemoryBlock wavFile (const std::vector<Chunk>& chunks);
+
+    /** Frames of silence in MPEG-1 Layer III at 128 kbit/s, 44100 Hz, stereo, each 1152 samples,
+        with no header frame: what a bare MPEG stream looks like. */
+    juce::MemoryBlock silentMpegFrames (int numFrames);
+
+    /** 3846 bytes shaped like a damaged WAV that a fuzzer found: "RIFF", a length, then "WAV\x01"
+        instead of "WAVE", then joint-stereo MPEG-1 Layer III frame headers (intensity and mid/side
+        stereo on) over seeded random frame bodies. Claims no format; readers tried in turn took it
+        for MP3. */
+    juce::MemoryBlock riffHeadedMpegFrames();
+
+    /** An ID3v2.4 tag of the given body size (zeros) followed by the bytes. */
+    juce::MemoryBlock withId3Tag (const juce::MemoryBlock& bytes, int tagBodyBytes);
+
+    /** An RF64 file (stereo, 16 bits) whose size chunk gives the data length, followed by that
+        many zero bytes of data. */
+    juce::MemoryBlock rf64File (juce::uint64 dataLength, size_t dataBytes);
 
     /** An AIFF file of the chunks in order, each padded to an even length (big-endian). */
     juce::MemoryBlock aiffFile (const std::vector<Chunk>& chunks);

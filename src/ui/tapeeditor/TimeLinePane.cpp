@@ -4,6 +4,7 @@
 #include "TimelineHelpers.h"
 #include "TimelineMaths.h"
 #include "core/ParamIDs.h"
+#include "engine/SampleAudioFormat.h"
 #include "engine/TapeTransport.h"
 #include "ui/kit/DesktopInput.h"
 #include "ui/kit/GUIHelpers.h"
@@ -30,7 +31,9 @@ TimeLinePane::TimeLinePane (ReelhouseAudioProcessor& p, juce::AudioProcessorValu
       endMarker (p, parameterFor (ParamIDs::tapeLength)),
       weakThis (this)
 {
-    formatManager.registerBasicFormats();
+    // The loaders' own choice of reader, so no sample is ever decoded here by a reader it does not
+    // name.
+    formatManager.registerFormat (new SampleAudioFormat(), true);
 
     for (int track = 1; track <= numLanes; ++track)
         lanes.push_back (createLane (track));
