@@ -9,6 +9,7 @@
 #   bench/idle_cpu.sh [seconds] [app]
 #
 # The defaults: 20 seconds each, build/Spoolwick_artefacts/Release/Standalone/Spoolwick.
+# SPOOLWICK_BENCH_NO_AUDIO=1 opens no audio device (the window's own cost; the tape cannot play).
 #
 # Audio: a virtual screen has no sound card, and ALSA's null device takes samples as fast as they
 # come (the audio thread would spin). The temporary HOME's ALSA configuration makes the default
@@ -71,6 +72,10 @@ while True:
     if ahead > 0:
         time.sleep(ahead)
 EOF
+if [ "${SPOOLWICK_BENCH_NO_AUDIO:-0}" = 1 ]; then
+    # No audio device at all (a default that cannot open): what the window alone costs.
+    echo 'pcm.!default { type hw; card 99 }' > "$HOME/.asoundrc"
+else
 cat > "$HOME/.asoundrc" << EOF
 pcm.!default {
     type plug
@@ -83,6 +88,7 @@ pcm.paced {
     format "raw"
 }
 EOF
+fi
 
 # A virtual screen of our own; -displayfd tells which display number it took.
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3> "$tmp/display" 2> "$tmp/xvfb.log" &
@@ -98,7 +104,9 @@ window=$(timeout 60 xdotool search --sync --onlyvisible --name Spoolwick | head 
 sleep "$settleSeconds"
 
 ticks=$(getconf CLK_TCK)
-cpuTicks() { awk '{ print $14 + $15 }' "$1"; }
+# utime + stime of a /proc stat file; the name in parentheses may hold spaces, so the fields are
+# counted after it.
+cpuTicks() { sed 's/^.*) //' "$1" | awk '{ print $12 + $13 }'; }
 
 # Prints the process's CPU over the span in cores, then its busiest threads.
 measure() {
@@ -120,7 +128,8 @@ measure() {
         now=$(cpuTicks "$task/stat" 2> /dev/null) || continue
         name=$(cat "$task/comm" 2> /dev/null) || continue
         echo "$(( now - ${before[$task]:-0} )) $name"
-    done | sort -rn | head -n 4 | awk -v t="$ticks" -v s="$seconds" '$1 > 0 { n = $1; $1 = ""; printf "    %.3f%s\n", n / t / s, $0 }'
+    done | sort -rn | head -n 4 | awk -v t="$ticks" -v a="$startTime" -v b="$endTime" \
+        '$1 > 0 { n = $1; $1 = ""; printf "    %.3f%s\n", n / t / (b - a), $0 }'
 }
 
 measure "idle"
