@@ -138,3 +138,41 @@ void UiTestSupport::useBuiltArtwork (std::optional<ScopedResourceFolder>& holder
     if (builtResources.getChildFile ("Resources.dat").existsAsFile())
         holder.emplace (builtResources);
 }
+
+//==================================================================================================
+namespace
+{
+    // A cached image that paints nothing and only notes what is invalidated; returning false keeps
+    // the request from travelling further up, as the OpenGL context's image does.
+    class RepaintRecorder : public juce::CachedComponentImage
+    {
+    public:
+        RepaintRecorder (juce::Component& ownerToUse, std::vector<juce::Rectangle<int>>& areasToUse)
+            : owner (ownerToUse), areas (areasToUse) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.push_back (owner.getLocalBounds()); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return false; }
+        void releaseResources() override {}
+
+    private:
+        juce::Component& owner;
+        std::vector<juce::Rectangle<int>>& areas;
+    };
+}
+
+UiTestSupport::RepaintProbe::RepaintProbe (juce::Component& contentToHold) : content (contentToHold)
+{
+    setVisible (true);
+    setSize (juce::jmax (1, content.getWidth()), juce::jmax (1, content.getHeight()));
+    content.setTopLeftPosition (0, 0);
+    addAndMakeVisible (content);
+    setCachedComponentImage (new RepaintRecorder (*this, areas));
+    areas.clear();
+}
+
+UiTestSupport::RepaintProbe::~RepaintProbe()
+{
+    setCachedComponentImage (nullptr);
+    removeChildComponent (&content);
+}

@@ -51,4 +51,25 @@ namespace UiTestSupport
 
     /** Ends every modal component and lets the framework delete the ones it owns. */
     void dismissModalComponents();
+
+    /** Holds a component at its origin and records every area it (or a child) asks to repaint,
+        in the order asked and at once, as the OpenGL context attached to a window hears them. No
+        window is needed: the probe stands in for the window. */
+    class RepaintProbe : public juce::Component
+    {
+    public:
+        /** Takes the component as its only child, at 0,0, and takes its size. */
+        explicit RepaintProbe (juce::Component& content);
+        ~RepaintProbe() override;
+
+        /** The areas asked for since the probe was made or last cleared. */
+        const std::vector<juce::Rectangle<int>>& getAreas() const noexcept { return areas; }
+
+        /** Forgets the areas asked for so far. */
+        void clear() { areas.clear(); }
+
+    private:
+        juce::Component& content;
+        std::vector<juce::Rectangle<int>> areas;
+    };
 }

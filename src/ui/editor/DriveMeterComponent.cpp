@@ -10,7 +10,8 @@ namespace
 
 DriveMeterComponent::DriveMeterComponent (const LevelMeterSource& meterSource)
     : source (meterSource),
-      shine (GUIAssets::getImage ("DriveShine.png"))
+      shine (GUIAssets::getImage ("DriveShine.png")),
+      paintedGlow (glow.withAlpha (0.0f))
 {
     setInterceptsMouseClicks (false, false);
     setSize (size, size);
@@ -32,10 +33,24 @@ float DriveMeterComponent::getCurrentBrightness() const noexcept
     return getBrightness ((source.leftLevel + source.rightLevel) * 0.5f);
 }
 
+juce::Colour DriveMeterComponent::getCurrentGlow() const noexcept
+{
+    return glow.withAlpha (getCurrentBrightness());
+}
+
+void DriveMeterComponent::update()
+{
+    // Each repaint renders the window again through the OpenGL context; a lamp that keeps its
+    // shade (a dark one above all) is not painted again.
+    if (getCurrentGlow() != paintedGlow)
+        repaint();
+}
+
 void DriveMeterComponent::paint (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.setColour (glow.withAlpha (getCurrentBrightness()));
+    paintedGlow = getCurrentGlow();
+    g.setColour (paintedGlow);
     g.fillEllipse (bounds);
 
     if (shine.isValid())

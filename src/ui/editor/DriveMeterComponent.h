@@ -6,8 +6,8 @@
 /**
     A track strip's drive lamp: a red glow under a glass highlight ("DriveShine.png") that lights
     as the track's drive stage runs hot. It stays dark up to a level of 0.5 and is fully lit from
-    1.0. It takes no clicks; a 30 Hz timer repaints, and the levels are read without a lock (a stale
-    value only shows for one frame). Message thread.
+    1.0. It takes no clicks; a 30 Hz timer repaints when the glow's shade changed, and the levels are
+    read without a lock (a stale value only shows for one frame). Message thread.
 */
 class DriveMeterComponent : public juce::Component,
                             private juce::Timer
@@ -27,13 +27,19 @@ public:
     /** The glow's alpha for the source's current levels. */
     float getCurrentBrightness() const noexcept;
 
+    /** Repaints when the glow for the current levels differs from the one painted last. The timer
+        calls it. */
+    void update();
+
     void paint (juce::Graphics& g) override;
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override { update(); }
+    juce::Colour getCurrentGlow() const noexcept;
 
     const LevelMeterSource& source;
     const juce::Image shine;
+    juce::Colour paintedGlow;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DriveMeterComponent)
 };

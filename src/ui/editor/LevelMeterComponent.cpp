@@ -50,9 +50,22 @@ std::pair<float, float> LevelMeterComponent::getColumnLevels() const noexcept
     return mono ? std::pair { 0.5f * (left + right), 0.0f } : std::pair { left, right };
 }
 
-void LevelMeterComponent::paintColumn (juce::Graphics& g, int x, float level) const
+std::pair<int, int> LevelMeterComponent::getLitLeds() const noexcept
 {
-    const auto lit = countLitLeds (level);
+    const auto [first, second] = getColumnLevels();
+    return { countLitLeds (first), mono ? 0 : countLitLeds (second) };
+}
+
+void LevelMeterComponent::update()
+{
+    // Each repaint renders the window again through the OpenGL context; a meter showing the same
+    // LEDs (a silent one above all) is not painted again.
+    if (getLitLeds() != paintedLeds)
+        repaint();
+}
+
+void LevelMeterComponent::paintColumn (juce::Graphics& g, int x, int lit) const
+{
     auto y = getHeight() - ledHeight;
 
     for (int i = 0; i < lit; ++i, y -= ledPitch)
@@ -64,9 +77,9 @@ void LevelMeterComponent::paintColumn (juce::Graphics& g, int x, float level) co
 
 void LevelMeterComponent::paint (juce::Graphics& g)
 {
-    const auto [first, second] = getColumnLevels();
-    paintColumn (g, 0, first);
+    paintedLeds = getLitLeds();
+    paintColumn (g, 0, paintedLeds.first);
 
     if (! mono)
-        paintColumn (g, columnX, second);
+        paintColumn (g, columnX, paintedLeds.second);
 }

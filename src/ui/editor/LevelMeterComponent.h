@@ -2,6 +2,7 @@
 
 #include "base/LevelMeterSource.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <utility>
 
 /**
     The LED meter of a LevelMeterSource: a column of LEDs lit from the bottom, green, then amber
@@ -11,8 +12,8 @@
     light at the reference level. Silence, and any level that is not a positive finite number, lights
     nothing.
 
-    A 30 Hz timer repaints; the levels are read without a lock (a stale value only shows for one
-    frame). Message thread.
+    A 30 Hz timer repaints when the number of LEDs lit in a column changed; the levels are read
+    without a lock (a stale value only shows for one frame). Message thread.
 */
 class LevelMeterComponent : public juce::Component,
                             private juce::Timer
@@ -41,12 +42,19 @@ public:
     /** The levels the columns show now: left (or the mean when mono) and right. */
     std::pair<float, float> getColumnLevels() const noexcept;
 
+    /** The LEDs lit in the columns for the levels now: left (or mono) and right (0 when mono). */
+    std::pair<int, int> getLitLeds() const noexcept;
+
+    /** Repaints when the LEDs lit for the levels now differ from those painted last. The timer
+        calls it. */
+    void update();
+
     void paint (juce::Graphics& g) override;
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override { update(); }
     void updateSize();
-    void paintColumn (juce::Graphics& g, int x, float level) const;
+    void paintColumn (juce::Graphics& g, int x, int lit) const;
 
     const LevelMeterSource& source;
     bool mono = true;
@@ -59,6 +67,7 @@ private:
     int ledHeight = 4;
     float referenceOffsetDb = 18.0f;
     float ledsPerDb = 0.25f;
+    std::pair<int, int> paintedLeds { 0, 0 };  // a new meter is transparent: nothing lit
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeterComponent)
 };

@@ -18,6 +18,7 @@ TapeReel::TapeReel (TapeTransport& transportToUse)
 {
     setInterceptsMouseClicks (false, false);
     setSize (reels.getFrameWidth() / 2 + secondReelOffset, reels.getFrameHeight() / 2);
+    frames = framesFor (phase, reels.numFrames);
     startTimerHz (repaintHz);
 }
 
@@ -43,22 +44,37 @@ std::pair<int, int> TapeReel::framesFor (double phase, int numFrames) noexcept
     return { first, (numFrames / 2 + first) % numFrames };
 }
 
-void TapeReel::paint (juce::Graphics& g)
+void TapeReel::update()
 {
     const auto now = juce::Time::getMillisecondCounter();
     const auto speed = (float) transport.getCurrentSpeed();
 
-    if (lastPaintMs != 0)
-        phase = advance (phase, now - lastPaintMs, speed);
+    if (lastUpdateMs != 0)
+        phase = advance (phase, now - lastUpdateMs, speed);
 
-    lastPaintMs = now;
-    showingBlur = isBlurred (speed);
+    lastUpdateMs = now;
 
-    const auto& strip = showingBlur ? blur : reels;
-    const auto [left, right] = framesFor (phase, strip.numFrames);
+    const auto nowBlurred = isBlurred (speed);
+    const auto nowFrames = framesFor (phase, (nowBlurred ? blur : reels).numFrames);
+
+    // Every repaint renders the window again through the OpenGL context: a reel that shows the
+    // same picture is not painted again.
+    if (nowBlurred == blurred && nowFrames == frames)
+        return;
+
+    blurred = nowBlurred;
+    frames = nowFrames;
+    repaint();
+}
+
+void TapeReel::paint (juce::Graphics& g)
+{
+    paintedBlur = blurred;
+
+    const auto& strip = blurred ? blur : reels;
     const auto reelWidth = (float) (strip.getFrameWidth() / 2);
     const auto reelHeight = (float) getHeight();
 
-    strip.drawFrame (g, left, { 0.0f, 0.0f, reelWidth, reelHeight });
-    strip.drawFrame (g, right, { (float) secondReelOffset, 0.0f, reelWidth, reelHeight });
+    strip.drawFrame (g, frames.first, { 0.0f, 0.0f, reelWidth, reelHeight });
+    strip.drawFrame (g, frames.second, { (float) secondReelOffset, 0.0f, reelWidth, reelHeight });
 }

@@ -3,12 +3,14 @@
 #include "engine/TapeTransport.h"
 #include "ui/kit/Filmstrip.h"
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <utility>
 
 /**
     Both reels of the cassette, turning with the tape: one filmstrip of a reel's turn drawn twice, 90
     pixels apart, the right reel half a turn ahead. While the tape winds (5 times normal speed or
-    more) a motion-blurred strip takes over. The phase advances by the time between paints, so the
-    reels turn at the tape's speed however often they are painted; a 60 Hz timer repaints.
+    more) a motion-blurred strip takes over. A 60 Hz timer advances the phase by the time since its
+    last tick, so the reels turn at the tape's speed however late the ticks come, and repaints only
+    when a reel's frame or the strip changed: standing reels cost nothing.
 
     Message thread; the speed is read from the transport without a lock (a stale value only shows for
     one frame).
@@ -36,18 +38,23 @@ public:
     static std::pair<int, int> framesFor (double phase, int numFrames) noexcept;
 
     /** The strip the last paint drew. */
-    bool isShowingBlur() const noexcept { return showingBlur; }
+    bool isShowingBlur() const noexcept { return paintedBlur; }
+
+    /** Advances the reels by the time since the last update at the tape's speed now, and repaints
+        when that shows another frame or strip. The timer calls it. Message thread. */
+    void update();
 
     void paint (juce::Graphics& g) override;
 
 private:
-    void timerCallback() override { repaint(); }
+    void timerCallback() override { update(); }
 
     TapeTransport& transport;
     Filmstrip reels, blur;
     double phase = 0.0;
-    juce::uint32 lastPaintMs = 0;
-    bool showingBlur = false;
+    juce::uint32 lastUpdateMs = 0;
+    bool blurred = false, paintedBlur = false;
+    std::pair<int, int> frames { 0, 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TapeReel)
 };

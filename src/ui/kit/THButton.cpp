@@ -57,6 +57,7 @@ void THButton::setImage (Filmstrip newFilmstrip)
         return;
 
     filmstrip = std::move (newFilmstrip);
+    paintedFrame = -1;
     dirty.set();
 }
 
@@ -92,10 +93,16 @@ int THButton::getCurrentFrame() const
 }
 
 //==================================================================================================
+float THButton::getOpacity() const
+{
+    return isEnabled() || isPressed ? 1.0f : disabledOpacity;
+}
+
 void THButton::paint (juce::Graphics& g)
 {
-    const auto opacity = isEnabled() || isPressed ? 1.0f : disabledOpacity;
-    filmstrip.drawFrame (g, getCurrentFrame(), imageInsets.subtractedFrom (getLocalBounds()).toFloat(), opacity);
+    paintedFrame = getCurrentFrame();
+    paintedOpacity = getOpacity();
+    filmstrip.drawFrame (g, paintedFrame, imageInsets.subtractedFrom (getLocalBounds()).toFloat(), paintedOpacity);
 }
 
 void THButton::mouseDown (const juce::MouseEvent& e)
@@ -222,6 +229,8 @@ void THButton::timerCallback()
 {
     cancelPressIfHidden();
 
-    if (dirty.take())
+    // Each repaint renders the window again through the OpenGL context; a change that leaves the
+    // same frame at the same opacity is not painted again.
+    if (dirty.take() && (getCurrentFrame() != paintedFrame || getOpacity() != paintedOpacity))
         repaint();
 }

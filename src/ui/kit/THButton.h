@@ -121,6 +121,9 @@ private:
     Filmstrip filmstrip;
     juce::AudioProcessorParameter* const parameter;
     DirtyFlag dirty;
+    int paintedFrame = -1;  // message thread (paint runs there or under its lock); -1 forces a paint
+    float paintedOpacity = 1.0f;
+    float getOpacity() const;
     bool isPressed = false;
     bool wasOnAtPress = false;
     bool gestureActive = false;

@@ -66,6 +66,7 @@ juce::Rectangle<int> THFader::getCapBounds() const
 void THFader::paint (juce::Graphics& g)
 {
     const auto bounds = getCapBounds();
+    paintedCapTop = bounds.getY();
 
     if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0 || ! capImage.isValid())
         return;
@@ -238,5 +239,9 @@ void THFader::timerCallback()
         return;
 
     refreshPopupText();
-    repaint();
+
+    // Each repaint renders the window again through the OpenGL context; a value change that leaves
+    // the cap on the same pixel is not painted again.
+    if (getCapBounds().getY() != paintedCapTop)
+        repaint();
 }

@@ -162,6 +162,7 @@ private:
     bool isCommandClick = false;
     bool isDragging = false;
     DirtyFlag dirty;
+    int paintedCapTop = -1;  // message thread (paint runs there or under its lock)
     std::set<Listener*> listeners;
     juce::ModifierKeys lastModifiers;
 

@@ -69,7 +69,8 @@ juce::String THKnob::getPopupText()
 
 void THKnob::paint (juce::Graphics& g)
 {
-    filmstrip.drawFrame (g, getCurrentFrame(), getLocalBounds().toFloat());
+    paintedFrame = getCurrentFrame();
+    filmstrip.drawFrame (g, paintedFrame, getLocalBounds().toFloat());
 }
 
 //==================================================================================================
@@ -215,5 +216,9 @@ void THKnob::timerCallback()
         return;
 
     refreshPopupText();
-    repaint();
+
+    // Each repaint renders the window again through the OpenGL context; a value change that lands
+    // on the frame already shown is not painted again.
+    if (getCurrentFrame() != paintedFrame)
+        repaint();
 }

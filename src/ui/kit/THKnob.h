@@ -115,6 +115,7 @@ private:
     UnboundedDrag unboundedDrag;
     EditHistory* const history;
     DirtyFlag dirty;
+    int paintedFrame = -1;  // message thread (paint runs there or under its lock)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (THKnob)
 };

@@ -81,6 +81,19 @@ void PlayHeadWidget::timerCallback()
     if (old == x && ! dragging)
         return;
 
+    // Each repaint renders the window again through the OpenGL context. Zoomed out, the tape moves
+    // the head a fraction of a pixel per tick: it stays where it is drawn until it reaches the next
+    // pixel of the screen.
+    if (! dragging && ! jumpPending && old > noX && x > noX)
+    {
+        const auto pixelsPerUnit = juce::jmax (1.0f, juce::Component::getApproximateScaleFactorForComponent (this));
+        if (std::floor (old * pixelsPerUnit) == std::floor (x * pixelsPerUnit))
+        {
+            x = old;
+            return;
+        }
+    }
+
     if (processor.getTapeTransport().isRecording() && old > noX && x > noX)
     {
         // The lanes under the head draw the stretch just recorded, so the whole sweep repaints.

@@ -8,7 +8,8 @@ class ReelhouseAudioProcessor;
     The play head: a line over the lanes with a triangular head under the ruler, at the tape
     position. While the tape stands its head can be dragged (with snapping); the release asks the
     transport to jump there, and the head stays at the released place until the transport has
-    moved. Its 30 Hz timer also drives the page's play-head following. Message thread.
+    moved. Its 30 Hz timer also drives the page's play-head following, and moves the head (and
+    repaints) only when it reaches another pixel of the screen. Message thread.
 */
 class PlayHeadWidget : public juce::Component,
                        private juce::Timer
@@ -26,7 +27,8 @@ public:
     /** Recomputes the drawn x at a new scale and repaints the columns it leaves and enters. */
     void setPixelsPerSecond (float pixelsPerSecond);
 
-    /** The drawn x in pane pixels; -10000 until one was computed. */
+    /** The drawn x in pane pixels (within a screen pixel of the tape position); -10000 until one
+        was computed. */
     float getX() const noexcept { return x; }
 
     /** The position a drag is at, in seconds; and whether a drag runs. */
