@@ -132,6 +132,7 @@ TEST_F (MissingSamplesComponentTest, EachRowNamesTheLoadersReasonForAFileThatIsT
         { "nothing there", gone, gone.getParentDirectory().getFullPathName() },
     };
 
+    setSession ({});   // a host state: no first-start patch arrives meanwhile
     auto& page = openPage();
     for (const auto& c : cases)
     {
