@@ -673,6 +673,9 @@ private:
         SampleLocation location;
         bool fitTapeLength = false;
         std::optional<juce::String> displayNameOverride;
+
+        /** The clip with this load's location and name in it. */
+        ClipState withLoadedLocation (ClipState clip) const;
     };
 
     struct RecordingPass

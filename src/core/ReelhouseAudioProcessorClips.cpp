@@ -46,7 +46,18 @@ ClipState ReelhouseAudioProcessor::getTrackClipState (const TapeTrack& track) co
     state.fadeOutCurve = track.getFadeOutCurve();
     state.reversed = track.isReversed();
     state.pitch = track.getPitch();
+    state.displayNameOverride = track.getDisplayNameOverride().value_or (juce::String());
     return state;
+}
+
+ClipState ReelhouseAudioProcessor::PendingSampleLoad::withLoadedLocation (ClipState clip) const
+{
+    // As the node holds it: its text, without the file's time.
+    clip.location = SampleLocation::fromString (location.toString());
+
+    // Pack samples keep their own names, as the track does.
+    clip.displayNameOverride = location.kind != SampleLocation::pack ? displayNameOverride.value_or (juce::String()) : juce::String();
+    return clip;
 }
 
 bool ReelhouseAudioProcessor::setClipState (int track, const ClipState& newState, const juce::String& actionName)
@@ -188,7 +199,7 @@ void ReelhouseAudioProcessor::clipLoaded (TapeTrack& track, bool initiatedByUser
 
     if (pending.has_value() && pending->location == track.getSampleLocation())
     {
-        const auto after = getTrackClipState (track);
+        const auto after = pending->withLoadedLocation (getTrackClipState (track));
         const auto node = getClipNode (number);
 
         if (pending->before != after)
@@ -251,7 +262,25 @@ void ReelhouseAudioProcessor::clipLoaded (TapeTrack& track, bool initiatedByUser
 
 void ReelhouseAudioProcessor::sampleLoadingFailed (TapeTrack& track, const juce::String&)
 {
-    pendingSampleLoads[(size_t) track.getTrackNumber() - 1].reset();
+    const auto number = track.getTrackNumber();
+    auto& pending = pendingSampleLoads[(size_t) number - 1];
+
+    // A failed load of the user's is a step like a good one: the node takes the location that
+    // failed, so that an undo has the clip it replaced to bring back (the binder loads it again)
+    // and a redo the failed location. The failure changed nothing else of the clip. Loads from
+    // host states and patches leave no pending record and no step.
+    if (pending.has_value() && pending->location == track.getSampleLocation())
+    {
+        const auto after = pending->withLoadedLocation (pending->before);
+
+        if (pending->before != after)
+        {
+            beginUndoableEdit ("Load Sample");
+            undoManager.perform (new ReplaceClipStateAction (getClipNode (number), pending->before, after));
+        }
+    }
+
+    pending.reset();
 
     if (track.hasSampleLoadingFailed() && overlayView != EditorView::missingSamples)
     {

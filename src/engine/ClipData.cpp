@@ -25,6 +25,7 @@ namespace
     const juce::Identifier fadeOutCurveProperty { "fadeOutCurve" };
     const juce::Identifier reversedProperty { "reversed" };
     const juce::Identifier pitchProperty { "pitch" };
+    const juce::Identifier displayNameOverrideProperty { "displayNameOverride" };
 
     // The clip's properties in the order a new set of tracks replays them: the location first, so
     // a changed sample starts loading before its settings arrive.
@@ -34,11 +35,37 @@ namespace
         &reversedProperty, &pitchProperty
     };
 
+    // The clip's numbers and the track's setter and getter of each.
+    struct NumberProperty
+    {
+        const juce::Identifier* name;
+        void (TapeTrack::*set) (float);
+        float (TapeTrack::*get)() const;
+    };
+
+    const NumberProperty numberProperties[] = {
+        { &startProperty, &TapeTrack::setStart, &TapeTrack::getStart },
+        { &endProperty, &TapeTrack::setEnd, &TapeTrack::getEnd },
+        { &offsetProperty, &TapeTrack::setOffset, &TapeTrack::getOffset },
+        { &sourceLoopStartProperty, &TapeTrack::setSourceLoopStart, &TapeTrack::getSourceLoopStart },
+        { &sourceLoopEndProperty, &TapeTrack::setSourceLoopEnd, &TapeTrack::getSourceLoopEnd },
+        { &fadeInProperty, &TapeTrack::setFadeIn, &TapeTrack::getFadeIn },
+        { &fadeOutProperty, &TapeTrack::setFadeOut, &TapeTrack::getFadeOut },
+        { &fadeInCurveProperty, &TapeTrack::setFadeInCurve, &TapeTrack::getFadeInCurve },
+        { &fadeOutCurveProperty, &TapeTrack::setFadeOutCurve, &TapeTrack::getFadeOutCurve },
+        { &pitchProperty, &TapeTrack::setPitch, &TapeTrack::getPitch },
+    };
+
     // Cassettes keep their samples in this folder of the archive.
     const juce::String cassetteSampleFolder { "Samples/" };
 
     // Pack paths may carry the samples folder in front; the pack's own paths start below it.
     const juce::String packSamplePrefix { "Samples/" };
+
+    // Why a file that is there could not be opened, in words for the user.
+    const char* const folderMessage = "The location is a folder, not an audio file.";
+    const char* const notRegularMessage = "The file is not a regular file: it is a pipe, a device or a system file.";
+    const char* const unreadableMessage = "The file cannot be read: Spoolwick has no permission to read it.";
 
     constexpr double defaultCurve = 0.5;
     constexpr double defaultPitch = 1.0;
@@ -128,6 +155,24 @@ std::unique_ptr<juce::InputStream> ClipData::openInput (const SampleLocation& lo
     }
 }
 
+juce::String ClipData::describeOpenFailure (const SampleLocation& location)
+{
+    // Cassette entries and pack samples that cannot be opened are not there for the user either:
+    // the cassette, the entry or the pack is missing.
+    if (location.kind != SampleLocation::file || location.path.isEmpty() || ! juce::File::isAbsolutePath (location.path))
+        return {};
+
+    const juce::File file (location.path);
+
+    if (! file.exists())
+        return {};
+
+    if (file.isDirectory())
+        return folderMessage;
+
+    return RegularFile::isRegularFile (file) ? unreadableMessage : notRegularMessage;
+}
+
 void ClipData::loadSample (const SampleLocation& location)
 {
     if (track == nullptr)
@@ -143,8 +188,12 @@ void ClipData::loadSample (const SampleLocation& location)
         case SampleLocation::file:
         case SampleLocation::patch:
         case SampleLocation::pack:
-            track->requestLoad (openInput (location, registry), location);
+        {
+            auto input = openInput (location, registry);
+            const auto whyNotOpened = input == nullptr ? describeOpenFailure (location) : juce::String();
+            track->requestLoad (std::move (input), location, whyNotOpened);
             break;
+        }
 
         default:
             break;
@@ -215,7 +264,26 @@ void ClipData::valueTreePropertyChanged (juce::ValueTree& node, const juce::Iden
     if (! parent.hasType (trackType) || (int) parent[numberProperty] != track->getTrackNumber())
         return;
 
+    const auto locationBefore = track->getSampleLocation();
     applyProperty (node, property);
+
+    // Only a load that really starts takes the clip again; a location the track finds loaded
+    // already leaves it alone.
+    if (property == locationProperty && track->getSampleLocation() != locationBefore)
+        restoreClip (node);
+}
+
+void ClipData::restoreClip (const juce::ValueTree& node)
+{
+    // The track may have let parts of the clip go since the node last told it (the empty sample
+    // that a failed load installs drops the loop), and an undo or redo of a load rewrites only the
+    // properties that differ between its two clips: the reloaded sample takes the node's clip whole.
+    if (node.hasProperty (reversedProperty) && (bool) node[reversedProperty] != track->isReversed())
+        applyProperty (node, reversedProperty);
+
+    for (const auto& entry : numberProperties)
+        if (node.hasProperty (*entry.name) && (float) (double) node[*entry.name] != (track->*entry.get)())
+            applyProperty (node, *entry.name);
 }
 
 void ClipData::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
@@ -243,36 +311,30 @@ void ClipData::applyProperty (const juce::ValueTree& node, const juce::Identifie
         return;
     }
 
+    // An undo or redo of a load brings the clip's name back with its sample.
+    if (property == displayNameOverrideProperty)
+    {
+        const auto name = value.toString();
+        track->setDisplayNameOverride (name.isNotEmpty() ? std::optional<juce::String> (name) : std::nullopt);
+        return;
+    }
+
     if (property == reversedProperty)
     {
         track->setReversed ((bool) value);
         return;
     }
 
-    using Setter = void (TapeTrack::*) (float);
-    static const std::pair<const juce::Identifier*, Setter> numberSetters[] = {
-        { &startProperty, &TapeTrack::setStart },
-        { &endProperty, &TapeTrack::setEnd },
-        { &offsetProperty, &TapeTrack::setOffset },
-        { &sourceLoopStartProperty, &TapeTrack::setSourceLoopStart },
-        { &sourceLoopEndProperty, &TapeTrack::setSourceLoopEnd },
-        { &fadeInProperty, &TapeTrack::setFadeIn },
-        { &fadeOutProperty, &TapeTrack::setFadeOut },
-        { &fadeInCurveProperty, &TapeTrack::setFadeInCurve },
-        { &fadeOutCurveProperty, &TapeTrack::setFadeOutCurve },
-        { &pitchProperty, &TapeTrack::setPitch },
-    };
-
-    for (const auto& [name, setter] : numberSetters)
+    for (const auto& entry : numberProperties)
     {
-        if (property != *name)
+        if (property != *entry.name)
             continue;
 
         // The tree comes from hosts, patches and cassettes: "nan" and "inf" parse as numbers.
         const auto number = (double) value;
         const auto asFloat = (float) number;
         if (std::isfinite (number) && std::isfinite (asFloat))
-            (track->*setter) (asFloat);
+            (track->*entry.set) (asFloat);
 
         return;
     }

@@ -72,6 +72,11 @@ public:
         when the input is missing or cannot be read, and for kind 0. Any thread. */
     static std::unique_ptr<juce::InputStream> openInput (const SampleLocation& location, CrateKitRegistry* registry);
 
+    /** Why openInput gave nothing for a location, in words for the user: empty when nothing is
+        there (a file, cassette, entry or pack that is missing), else what is wrong with the file
+        that is there (a folder, not a regular file, not readable). Any thread. */
+    static juce::String describeOpenFailure (const SampleLocation& location);
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& node, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
@@ -79,6 +84,7 @@ private:
     juce::ValueTree findSampleNode (const juce::ValueTree& tracks) const;
     void setSampleProperty (const juce::Identifier& property, const juce::var& value, bool undoable);
     void applyProperty (const juce::ValueTree& node, const juce::Identifier& property);
+    void restoreClip (const juce::ValueTree& node);
 
     juce::ValueTree tree;
     TapeTrack* track = nullptr;

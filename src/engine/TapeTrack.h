@@ -459,7 +459,7 @@ public:
     void refreshSampleName();
 
     /** The next installed sample fits the clip to itself: true before a load the user started,
-        false before a state or patch load. Any thread. */
+        false before a state or patch load; a failed load clears it. Any thread. */
     void setLoadInitiatedByUser (bool isUserLoad)   { loadInitiatedByUser = isUserLoad; }
 
     /** The last load failed; a load was handed to the loader and has not ended. */
@@ -467,13 +467,21 @@ public:
     bool isLoadingSample() const noexcept           { return loading; }
 
     /** Why the last load failed, in words for the user; empty unless it failed. */
-    juce::String getLoadFailureMessage() const      { return loadFailed ? loader->getFailureMessage() : juce::String(); }
+    juce::String getLoadFailureMessage() const      { return loadFailed ? loadFailureMessage : juce::String(); }
+
+    /** Why the last load failed, for a user who is looking for the sample: empty when the sample
+        is not where its location says (so "not found" is the whole story), else the same words as
+        getLoadFailureMessage (the sample is there but could not be read or decoded); empty unless
+        the load failed. */
+    juce::String getLoadFailureReason() const;
 
     /** Loads the sample of a location from its opened input (null when it could not be opened):
         an unchanged location after a good load only tells clipLoaded (false, false); kind 0
-        installs an empty sample; a missing input installs an empty sample and fails at once;
-        otherwise listeners hear sampleLoadingStarted and the loader decodes it. */
-    void requestLoad (std::unique_ptr<juce::InputStream> stream, const SampleLocation& newLocation);
+        installs an empty sample; a missing input installs an empty sample and fails at once, with
+        whyNotOpened as its reason (empty: nothing is at the location); otherwise listeners hear
+        sampleLoadingStarted and the loader decodes it. */
+    void requestLoad (std::unique_ptr<juce::InputStream> stream, const SampleLocation& newLocation,
+                      const juce::String& whyNotOpened = {});
 
     /** Empties the track: an empty sample, no location, no name; the installation resets the clip. */
     void clearSample();
@@ -701,6 +709,10 @@ private:
     // Load state: the message thread, except the flag
     bool loadFailed = false;
     bool loading = false;
+    juce::String loadFailureMessage;   // why the last load failed, kept from the loader when it did
+    bool requestHasInput = true;       // the latest request came with an opened input
+    juce::String openFailure;          // why the latest request's input could not be opened, if it could not
+    bool sampleNotFound = false;       // the last load failed because nothing was at its location
     RelaxedAtomic<bool> loadInitiatedByUser { false };
     juce::String sampleName;
     SampleLocation location;

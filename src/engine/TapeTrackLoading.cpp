@@ -7,6 +7,13 @@ namespace
     // An empty sample: two channels, no samples, at the default rate.
     constexpr int emptySampleChannels = 2;
     constexpr double emptySampleRate = 44100.0;
+
+    const char* const refusedSampleMessage = "The sample is empty or shorter than 0.01 seconds.";
+}
+
+juce::String TapeTrack::getLoadFailureReason() const
+{
+    return loadFailed && ! sampleNotFound ? loadFailureMessage : juce::String();
 }
 
 //==================================================================================================
@@ -56,9 +63,12 @@ juce::String TapeTrack::getNameForLocation (const SampleLocation& where)
 }
 
 //==================================================================================================
-void TapeTrack::requestLoad (std::unique_ptr<juce::InputStream> stream, const SampleLocation& newLocation)
+void TapeTrack::requestLoad (std::unique_ptr<juce::InputStream> stream, const SampleLocation& newLocation,
+                             const juce::String& whyNotOpened)
 {
     const bool hasStream = stream != nullptr;
+    requestHasInput = hasStream;
+    openFailure = hasStream ? juce::String() : whyNotOpened;
     ++requestGeneration;
     if (hasStream && newLocation.kind != SampleLocation::none)
         latestLoadGeneration = requestGeneration;
@@ -92,6 +102,8 @@ void TapeTrack::requestLoad (std::unique_ptr<juce::InputStream> stream, const Sa
 
     if (! hasStream)
     {
+        // Nothing arrives for the user: the empty sample must not fit the clip to itself.
+        loadInitiatedByUser = false;
         queueEmptySample (false);
         sampleLoadingFailed();
         return;
@@ -292,6 +304,19 @@ void TapeTrack::finishLoadFailure (int generation)
     if (generation != anyGeneration && generation != requestGeneration)
         return;
 
+    // The loader keeps the words of its latest request only; the track keeps them with the failure
+    // they explain. An input that could not be opened never reached the loader's decode: whoever
+    // opened it knows whether anything was there.
+    loadFailureMessage = requestHasInput || openFailure.isEmpty() ? loader->getFailureMessage() : openFailure;
+    sampleNotFound = ! requestHasInput && openFailure.isEmpty();
+
+    // Only a decoded sample that the track itself refused comes without words from the loader.
+    if (loadFailureMessage.isEmpty())
+        loadFailureMessage = refusedSampleMessage;
+
+    // The user's load ends here: the next sample that arrives (an undo bringing the old clip back,
+    // a host state) keeps the clip it is given rather than being fitted as a new load.
+    loadInitiatedByUser = false;
     loading = false;
     loadFailed = true;
     sampleName = getNameForLocation (location);

@@ -165,7 +165,7 @@ TEST_F (ClipEditsTest, AFailedLoadOpensMissingSamplesOnceAndASuccessClosesIt)
     ASSERT_TRUE (waitForTrack (1));
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return processor->getOverlayView() == EditorView::missingSamples; }));
     EXPECT_EQ (listener.calls, 1);
-    EXPECT_FALSE (processor->getUndoManager().canUndo());
+    EXPECT_EQ (processor->getUndoManager().getUndoDescription(), "Load Sample");
 
     ASSERT_TRUE (loadAndWait (1, writeTone ("Good.wav", 1.0)));
     EXPECT_EQ (processor->getOverlayView(), EditorView::none);
@@ -210,4 +210,128 @@ TEST_F (ClipEditsTest, AnUndoAndRedoWithNoAudioBetweenThemKeepTheClip)
     EXPECT_NEAR (after.sourceLoopEnd, loaded.sourceLoopEnd, 1.0e-4f);
     EXPECT_NEAR (processor->getTrack (1)->getEnd(), loaded.end, 1.0e-4f);
     EXPECT_NEAR (processor->getTrack (1)->getSampleLength(), 2.0f, 1.0e-3f);
+}
+
+namespace
+{
+    struct FailingInput
+    {
+        const char* name;
+        std::function<juce::File()> make;
+    };
+
+    void PrintTo (const FailingInput& input, std::ostream* os)   { *os << input.name; }
+
+    class FailedLoadTest : public ClipEditsTest, public ::testing::WithParamInterface<FailingInput> {};
+}
+
+// Whatever made the load fail (the decoder, the opening, nothing at the path), the user's load is
+// one step: its undo brings the replaced clip back whole and playing, its redo the failure.
+TEST_P (FailedLoadTest, IsOneStepWhoseUndoBringsBackTheClipItReplaced)
+{
+    ASSERT_TRUE (loadAndWait (1, writeTone ("Piano.wav", 1.0)));
+    processor->loadSample (2, SampleLocation::fromFile (writeTone ("Glass Bells.wav", 2.0)), juce::String ("Bells"));
+    ASSERT_TRUE (waitForTrack (2));
+    processor->setClipSettings (2, "Trim Clip", 0.25f, 1.5f, 0.25f, 1.0f, 0.5f, 1.5f, 0.1f, 0.2f, 0.5f, 0.5f);
+    const auto replaced = clip (2);
+    ASSERT_EQ (replaced.displayNameOverride, "Bells");
+    auto& undo = processor->getUndoManager();
+    processor->getParameterState().copyState();
+    const auto stepsBefore = undo.getUndoDescriptions().size();
+
+    const auto failing = SampleLocation::fromFile (GetParam().make());
+    processor->loadSample (2, failing);
+    ASSERT_TRUE (waitForTrack (2));
+    auto* track = processor->getTrack (2);
+    ASSERT_TRUE (track->hasSampleLoadingFailed());
+    processor->getParameterState().copyState();
+    EXPECT_EQ (undo.getUndoDescriptions().size(), stepsBefore + 1);
+    EXPECT_EQ (undo.getUndoDescription(), "Load Sample");
+    EXPECT_EQ (clip (2).location.toString(), failing.toString()) << "the node holds the location that failed";
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (clip (2), replaced);
+    ASSERT_TRUE (waitForTrack (2));
+    EXPECT_FALSE (track->hasSampleLoadingFailed());
+    EXPECT_EQ (track->getSampleLocation(), replaced.location);
+    EXPECT_NEAR (track->getSampleLength(), 2.0f, 1.0e-3f);
+    EXPECT_EQ (track->getStart(), 0.25f) << "the clip comes back as it was, not fitted to the sample again";
+    EXPECT_EQ (track->getEnd(), 1.5f);
+    EXPECT_EQ (track->getFadeOut(), 0.2f);
+    EXPECT_EQ (track->getSourceLoopStart(), 0.5f);
+    EXPECT_EQ (track->getSourceLoopEnd(), 1.5f);
+    EXPECT_EQ (track->getDisplayName(), "Bells");
+    EXPECT_EQ (clip (2), replaced) << "bringing the sample back adds nothing to the node";
+    EXPECT_TRUE (undo.canRedo()) << "bringing the sample back is no step of its own";
+    EXPECT_EQ (processor->getTrack (1)->getSampleName(), "Piano") << "an older load on another track stays";
+
+    ASSERT_TRUE (undo.redo());
+    ASSERT_TRUE (waitForTrack (2));
+    EXPECT_TRUE (track->hasSampleLoadingFailed());
+    EXPECT_EQ (track->getSampleLocation().toString(), failing.toString());
+    EXPECT_EQ (clip (2).location.toString(), failing.toString());
+    EXPECT_FALSE (undo.canRedo());
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Inputs, FailedLoadTest,
+    ::testing::Values (
+        FailingInput { "TextFileNamedLikeAudio", [] { return AudioFixtures::writeText ("bad.wav", "These are words, not audio."); } },
+        FailingInput { "NothingAtThePath", [] { return TestSupport::getTestRoot().getChildFile ("Gone/kick.wav"); } },
+        FailingInput { "AFolder", []
+                       {
+                           const auto folder = TestSupport::getTestRoot().getChildFile ("Folder.wav");
+                           folder.createDirectory();
+                           return folder;
+                       } }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (ClipEditsTest, AFailedLoadFromAHostStateAddsNoStep)
+{
+    const auto gone = SampleLocation::fromFile (TestSupport::getTestRoot().getChildFile ("Gone/kick.wav"));
+    const auto state = ProcessorTestSupport::hostState (
+        "<Reelhouse stateFormatVersion=\"2\"><Tracks><Track number=\"1\"><Sample location=\""
+        + gone.toString().replace ("\"", "&quot;") + "\" end=\"1\"/></Track></Tracks></Reelhouse>");
+    processor->setStateInformation (state.getData(), (int) state.getSize());
+    ASSERT_TRUE (waitForTrack (1));
+    ASSERT_TRUE (processor->getTrack (1)->hasSampleLoadingFailed());
+    ASSERT_EQ (processor->getTrack (1)->getSampleLocation(), gone);
+
+    processor->getParameterState().copyState();
+    EXPECT_FALSE (processor->getUndoManager().canUndo());
+    EXPECT_EQ (clip (1).location, gone);
+}
+
+TEST_F (ClipEditsTest, TheSameFailedLoadAgainAddsNoSecondStep)
+{
+    const auto bad = SampleLocation::fromFile (AudioFixtures::writeText ("bad.wav", "not audio"));
+    processor->loadSample (1, bad);
+    ASSERT_TRUE (waitForTrack (1));
+    auto& undo = processor->getUndoManager();
+    processor->getParameterState().copyState();
+    ASSERT_EQ (undo.getUndoDescriptions(), juce::StringArray ("Load Sample"));
+
+    processor->loadSample (1, bad);
+    ASSERT_TRUE (waitForTrack (1));
+    EXPECT_TRUE (processor->getTrack (1)->hasSampleLoadingFailed());
+    processor->getParameterState().copyState();
+    EXPECT_EQ (undo.getUndoDescriptions(), juce::StringArray ("Load Sample"));
+}
+
+TEST_F (ClipEditsTest, ALoadThatReplacesAFailingOneBeforeItEndsIsTheOnlyStep)
+{
+    const auto bad = SampleLocation::fromFile (AudioFixtures::writeText ("bad.wav", "not audio"));
+    const auto good = SampleLocation::fromFile (writeTone ("Good.wav", 1.0));
+
+    // The second load replaces the first's pending record before the loader has answered it.
+    processor->loadSample (1, bad);
+    processor->loadSample (1, good);
+    ASSERT_TRUE (waitForTrack (1));
+    ASSERT_FALSE (processor->getTrack (1)->hasSampleLoadingFailed());
+
+    auto& undo = processor->getUndoManager();
+    processor->getParameterState().copyState();
+    EXPECT_EQ (undo.getUndoDescriptions(), juce::StringArray ("Load Sample"));
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (clip (1).location.kind, SampleLocation::none);
 }

@@ -147,7 +147,7 @@ namespace
         Materials::drawText (g, "Missing Samples", Materials::font (20.0f, true), Rect (28.0f, 10.0f, 400.0f, 24.0f),
                              juce::Justification::centredLeft);
         g.setColour (ink.withAlpha (0.7f));
-        Materials::drawText (g, "These samples could not be found. Find each one where it lives now, or remove it from its track.",
+        Materials::drawText (g, "These samples could not be loaded. Find each one where it lives now, or remove it from its track.",
                              Materials::font (13.0f, false), Rect (28.0f, 36.0f, 760.0f, 16.0f), juce::Justification::centredLeft);
 
         const float headerY = tableFirstRowY - 17.0f;

@@ -38,10 +38,12 @@ namespace
     }
 }
 
-MissingSamplesComponent::RowTexts MissingSamplesComponent::describeRow (const SampleLocation& location, bool loadFailed)
+MissingSamplesComponent::RowTexts MissingSamplesComponent::describeRow (const SampleLocation& location, bool loadFailed,
+                                                                       const juce::String& failureReason)
 {
     RowTexts texts;
     texts.missing = loadFailed && location.kind != SampleLocation::none;
+    texts.reason = texts.missing ? failureReason.trim() : juce::String();
 
     const auto cut = juce::jmax (location.path.lastIndexOfChar ('/'), location.path.lastIndexOfChar ('\\'));
     texts.name = location.path.substring (cut + 1);
@@ -128,10 +130,13 @@ void MissingSamplesComponent::refreshRows()
     {
         const auto i = (size_t) t - 1;
         auto* track = processor.getTrack (t);
-        const auto texts = track != nullptr ? describeRow (track->getSampleLocation(), track->hasSampleLoadingFailed()) : RowTexts();
+        const auto texts = track != nullptr ? describeRow (track->getSampleLocation(), track->hasSampleLoadingFailed(),
+                                                          track->getLoadFailureReason())
+                                            : RowTexts();
 
         nameLabels[i].setText (texts.name, juce::dontSendNotification);
-        locationLabels[i].setText (texts.location, juce::dontSendNotification);
+        locationLabels[i].setText (texts.reason.isNotEmpty() ? texts.reason : texts.location, juce::dontSendNotification);
+        locationLabels[i].setTooltip (texts.reason.isNotEmpty() ? texts.location : juce::String());
         findButtons[i]->setVisible (texts.missing);
         removeButtons[i]->setVisible (texts.missing);
         for (auto* label : { &trackLabels[i], &nameLabels[i], &locationLabels[i] })

@@ -20,15 +20,19 @@ class MissingSamplesComponent : public juce::Component,
                                 public ReelhouseAudioProcessor::UIListener
 {
 public:
-    /** One row's texts and whether the track's sample is missing. */
+    /** One row's texts and whether the track's sample is missing. The reason says why a sample
+        that is at its location could not be loaded; the row shows it in place of the location
+        (which becomes the label's tooltip), so a file that is there is never taken for lost. */
     struct RowTexts
     {
         juce::String name, location;
         bool missing = false;
+        juce::String reason;
     };
 
-    /** The row of a track whose location is given and whose last load failed or not. */
-    static RowTexts describeRow (const SampleLocation& location, bool loadFailed);
+    /** The row of a track whose location is given, whose last load failed or not, and whose
+        failure reason (TapeTrack::getLoadFailureReason) is given. */
+    static RowTexts describeRow (const SampleLocation& location, bool loadFailed, const juce::String& failureReason = {});
 
     explicit MissingSamplesComponent (ReelhouseAudioProcessor& processor);
     ~MissingSamplesComponent() override;

@@ -1,6 +1,8 @@
 #include "PackBrowserTestSupport.h"
 #include "base/Preferences.h"
+#include "core/ParamIDs.h"
 #include "platform/PlatformPaths.h"
+#include "ui/editor/AudioFileNameDisplay.h"
 #include "ui/librarywindows/MissingSamplesComponent.h"
 
 // The missing samples page on the face with the real processor: its rows, and relinking from an
@@ -38,6 +40,22 @@ namespace
             return loudest;
         }
 
+        /** The sample name field of a track strip, the user's door for loads. */
+        AudioFileNameDisplay& nameDisplay (int track) { return face->getTrackPanel (track).getSampleNameDisplay(); }
+
+        /** Writes one component of the face as it shows now. */
+        static void writeComponentSnapshot (juce::Component& component, const juce::String& fileName)
+        {
+            TestSupport::pumpMessages (100);
+            const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
+            const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
+            file.getParentDirectory().createDirectory();
+            file.deleteFile();
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.openedOk());
+            juce::PNGImageFormat().writeImageToStream (image, out);
+        }
+
         std::vector<std::pair<juce::String, juce::File>> asked;
     };
 }
@@ -63,6 +81,122 @@ TEST_F (MissingSamplesComponentTest, RowsNameTheSampleAndWhereItWasExpected)
         EXPECT_EQ (row.location, c.expected.location);
         EXPECT_EQ (row.missing, c.expected.missing);
     }
+}
+
+TEST_F (MissingSamplesComponentTest, ARowSaysWhyAFailedSampleThatIsThereCouldNotBeLoaded)
+{
+    struct Case { SampleLocation location; bool loadFailed; juce::String reason, expectedReason; };
+    const SampleLocation file { SampleLocation::file, {}, "/home/me/Drums/kick.wav", 0 };
+    const Case cases[] {
+        { file, true, "The file is not audio that Spoolwick reads.", "The file is not audio that Spoolwick reads." },
+        { file, true, "  The file is damaged.\n", "The file is damaged." },
+        { file, true, {}, {} },                          // not there: the location says it all
+        { file, true, " ", {} },
+        { file, false, "The file is damaged.", {} },     // loaded since: nothing to explain
+        { {}, true, "The file is damaged.", {} },
+        { { SampleLocation::pack, "Tape Keys", "Tones/Sine", 0 }, true, "The file is damaged.", "The file is damaged." },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.location.toString() + " / " + c.reason);
+        const auto row = MissingSamplesComponent::describeRow (c.location, c.loadFailed, c.reason);
+        EXPECT_EQ (row.reason, c.expectedReason);
+
+        // The other texts stay what they were.
+        const auto plain = MissingSamplesComponent::describeRow (c.location, c.loadFailed);
+        EXPECT_EQ (row.name, plain.name);
+        EXPECT_EQ (row.location, plain.location);
+        EXPECT_EQ (row.missing, plain.missing);
+    }
+}
+
+TEST_F (MissingSamplesComponentTest, EachRowNamesTheLoadersReasonForAFileThatIsThere)
+{
+    const auto zeros = [] (size_t size) { return juce::MemoryBlock (size, true); };
+    const auto gone = TestSupport::getTestRoot().getChildFile ("Gone/kick.wav");
+    const auto folder = TestSupport::getTestRoot().getChildFile ("Samples/Folder.wav");
+    ASSERT_TRUE (folder.createDirectory());
+
+    struct Case { const char* name; juce::File file; juce::String expected; };
+    const Case cases[] {
+        { "text named like audio", AudioFixtures::writeText ("bad.wav", "These are words, not audio."), "not audio" },
+        { "too many channels", AudioFixtures::writeBytes ("wide.wav", AudioFixtures::wavFile ({ AudioFixtures::wavFormatChunk (1, 40, 44100, 16),
+                                                                                                { "data", zeros (8000), {} } })),
+          "more than 32 channels" },
+        { "damaged", AudioFixtures::writeBytes ("short.wav", AudioFixtures::wavFile ({ AudioFixtures::wavFormatChunk (1, 2, 44100, 16),
+                                                                                       { "data", zeros (4000), 0xfffffff0u } })),
+          "damaged" },
+        { "a folder", folder, "folder" },
+        { "a device", juce::File ("/dev/zero"), "not a regular file" },
+        { "nothing there", gone, gone.getParentDirectory().getFullPathName() },
+    };
+
+    setSession ({});   // a host state: no first-start patch arrives meanwhile
+    auto& page = openPage();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor->loadSample (1, SampleLocation::fromFile (c.file));
+        waitForSamples();
+        ASSERT_TRUE (failed (1));
+        EXPECT_EQ (page.getNameLabel (1).getText(), c.file.getFileName());
+        EXPECT_TRUE (page.getLocationLabel (1).getText().contains (c.expected)) << page.getLocationLabel (1).getText();
+        if (c.file.exists())
+            EXPECT_FALSE (page.getLocationLabel (1).getText().containsIgnoreCase ("missing")) << "nobody is told a file is missing";
+        EXPECT_TRUE (page.getFindButton (1).isVisible());
+    }
+}
+
+// As a musician met it: a tone on track 2, then a text file named "bad.wav" chosen through the
+// track's sample field. The page says why; one undo brings the tone back and it sounds.
+TEST_F (MissingSamplesComponentTest, AFailedLoadIsOneUndoStepThatBringsTheReplacedSampleBack)
+{
+    setSession ({});
+    auto& page = openPage();
+    set (ParamIDs::numbered (ParamIDs::solo, 2), 1.0f);
+    nameDisplay (1).loadChosenFile (writeTone ("Keys/Piano.wav"));
+    waitForSamples();
+    const auto bells = writeTone ("Bells/Glass Bells.wav");
+    nameDisplay (2).loadChosenFile (bells);
+    waitForSamples();
+    ASSERT_FALSE (failed (2));
+    const auto toneLevel = playKey();
+    ASSERT_GT (toneLevel, 0.1f);
+    clearHistory();
+    nameDisplay (1).loadChosenFile (writeTone ("Keys/Organ.wav"));   // an older, unrelated load
+    waitForSamples();
+
+    const auto bad = AudioFixtures::writeText ("Bells/bad.wav", "These are words, not audio.");
+    nameDisplay (2).loadChosenFile (bad);
+    waitForSamples();
+    ASSERT_TRUE (failed (2));
+    EXPECT_EQ (processor->getCurrentView(), EditorView::missingSamples);
+    EXPECT_EQ (undoSteps(), juce::StringArray ("Load Sample", "Load Sample"));
+    EXPECT_EQ (page.getNameLabel (2).getText(), "bad.wav");
+    EXPECT_TRUE (page.getLocationLabel (2).getText().contains ("not audio")) << page.getLocationLabel (2).getText();
+    EXPECT_EQ (page.getLocationLabel (2).getTooltip(), bad.getParentDirectory().getFullPathName());
+    EXPECT_TRUE (page.getFindButton (2).isVisible());
+    writeSnapshot ("missing-samples-not-audio.png");
+    processor->closeOverlay (EditorView::missingSamples);
+    writeComponentSnapshot (nameDisplay (2), "missing-samples-not-audio-field.png");
+
+    ASSERT_TRUE (processor->getUndoManager().undo());
+    waitForSamples();
+    EXPECT_FALSE (failed (2));
+    EXPECT_EQ (processor->getTrack (2)->getSampleLocation().path, bells.getFullPathName());
+    EXPECT_EQ (processor->getTrack (2)->getDisplayName(), "Glass Bells");
+    EXPECT_EQ (processor->getTrack (1)->getDisplayName(), "Organ") << "the older load on track 1 stays";
+    EXPECT_NE (processor->getCurrentView(), EditorView::missingSamples);
+    EXPECT_GT (playKey(), 0.5f * toneLevel) << "the tone sounds again";
+    writeComponentSnapshot (nameDisplay (2), "missing-samples-undone-field.png");
+
+    ASSERT_TRUE (processor->getUndoManager().redo());
+    waitForSamples();
+    EXPECT_TRUE (failed (2));
+    EXPECT_EQ (processor->getTrack (2)->getSampleLocation().path, bad.getFullPathName());
+    EXPECT_EQ (processor->getCurrentView(), EditorView::missingSamples);
+    EXPECT_TRUE (page.getLocationLabel (2).getText().contains ("not audio"));
 }
 
 TEST_F (MissingSamplesComponentTest, AnAudioFileRelinksOnlyItsRowsTrackWhichThenPlays)
