@@ -15,8 +15,9 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
     constexpr int renderMs = 1000;
-    // The first drawing of the face decodes its artwork; a busy machine takes longer.
-    constexpr juce::uint32 drawTimeoutMs = 30000;
+    // The first drawing of the face decodes its artwork; a busy machine (or a sanitizer build)
+    // takes much longer.
+    constexpr juce::uint32 drawTimeoutMs = 180000;
     constexpr int drawPollMs = 100;
     constexpr int settleMs = 100;
 
@@ -149,6 +150,12 @@ TEST (HostedEditor, DrawsThroughOpenGLAndClosesCleanly)
 
         EXPECT_EQ (window->getEditor().getWidth(), 950);
         EXPECT_EQ (window->getEditor().getHeight(), 679);
+
+        // The context is made once the editor's window is on the screen, which a busy machine
+        // gets to later.
+        for (const auto deadline = juce::Time::getMillisecondCounter() + drawTimeoutMs;
+             ! isOpenGLDriverLoaded() && juce::Time::getMillisecondCounter() < deadline;)
+            pump (drawPollMs);
         EXPECT_TRUE (isOpenGLDriverLoaded()) << "the editor must have made its OpenGL context";
         HostedEditorWindow::keepOpenGLDriverLoaded();
 

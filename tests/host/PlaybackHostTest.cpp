@@ -13,6 +13,7 @@ namespace
     constexpr int blockSize = 512;
     constexpr double toneHz = 441.0;
     constexpr juce::uint32 settleMs = 2000;
+    constexpr juce::uint32 waitTimeoutMs = 180000;
 
     enum Bus { mainOut = 0, track1Out = 1, numBuses = 7 };
     using BusLevels = std::array<float, numBuses>;
@@ -30,8 +31,8 @@ namespace
     }
 
     // A session as a host would store it: looped 4 s clips of tones on the first tracks (track 1
-    // the first tone) and a clean tape (no wobble, noise, dropouts or effects), so what comes out
-    // can be measured.
+    // the first tone; an empty file leaves its track empty) and a clean tape (no wobble, noise,
+    // dropouts or effects), so what comes out can be measured.
     juce::MemoryBlock cleanSession (std::initializer_list<juce::File> tones)
     {
         juce::String params;
@@ -45,11 +46,14 @@ namespace
         for (int track = 1; track <= 4; ++track)
         {
             tracks << "<Track number=\"" << track << "\">";
-            if (tone != tones.end())
-                tracks << "<Sample location=\"file:/" << (tone++)->getFullPathName()
+            if (tone != tones.end() && *tone != juce::File())
+                tracks << "<Sample location=\"file:/" << tone->getFullPathName()
                        << "\" start=\"0\" end=\"4\" offset=\"0\" sourceLoopStart=\"0\" sourceLoopEnd=\"4\" pitch=\"1\"/>";
             else
                 tracks << "<Sample location=\"\"/>";
+
+            if (tone != tones.end())
+                ++tone;
             tracks << "</Track>";
         }
 
@@ -152,10 +156,42 @@ namespace
             return crossings > 1 ? (crossings - 1) * sampleRate / (lastCrossing - firstCrossing) : 0.0;
         }
 
-        static void loadSession (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state)
+        // Loads a session whose tracks 1 to tonedTracks hold tones, and waits until each of them
+        // sounds on its own bus.
+        static void loadSession (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state, int tonedTracks)
         {
             instance.setStateInformation (state.getData(), (int) state.getSize());
             settle (instance);
+            std::vector<int> tracks;
+            for (int track = 1; track <= tonedTracks; ++track)
+                tracks.push_back (track);
+            EXPECT_TRUE (waitUntilTracksSound (instance, tracks)) << "the session's samples did not load";
+        }
+
+        // Plays the tape until the tracks sound, each on its own bus: a host's state is in force and
+        // its samples loaded only after the plug-in's first pack scan, on its own threads, which a
+        // busy machine makes slow. Then lets the stopped tape's sound die away, so the instance is as quiet as one
+        // that was never played. False when a track stayed silent until the time-out.
+        static bool waitUntilTracksSound (juce::AudioPluginInstance& instance, const std::vector<int>& tracks)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
+            for (;;)
+            {
+                const auto levels = play (instance);
+                bool allSound = true;
+                for (auto track : tracks)
+                    allSound = allSound && levels[(size_t) track] > 0.01f;
+
+                if (allSound)
+                    break;
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+            }
+
+            while (busLevel (instance, render (instance, 20), mainOut) > stillLevel)
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+            return true;
         }
 
         // Lets a state apply (after the plug-in's first pack scan) and the samples load on the
@@ -202,7 +238,7 @@ namespace
         static void expectSoundsLike (juce::AudioPluginInstance& instance, const BusLevels& reference)
         {
             auto levels = play (instance);
-            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+            const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
             while (! soundsAlike (levels, reference) && juce::Time::getMillisecondCounter() < deadline)
                 levels = play (instance);
 
@@ -233,7 +269,7 @@ namespace
 
         SavedSession saveRandomSession()
         {
-            loadSession (*plugin, cleanSession ({ writeTone (folder), writeTone (folder, 662.0) }));
+            loadSession (*plugin, cleanSession ({ writeTone (folder), writeTone (folder, 662.0) }), 2);
 
             // Most draws leave the tones too quiet to tell from the tape's noise. The search starts
             // at the first draw found that sounds, so the test stays quick, and goes on from there
@@ -264,18 +300,75 @@ namespace
         }
 
         // Clicks a transport key of the editor's face in the host's window, as a user would: the face
-        // lies under the 29-pixel menu bar and each key is 16 x 17 pixels, the click at its centre.
-        // Input bus 1 carries the tone throughout when inputTone is set.
-        static void clickFaceKey (juce::AudioPluginInstance& instance, HostedEditorWindow& window, FakePointer& pointer,
-                                  juce::Point<int> keyTopLeft, bool inputTone = false)
+        // lies under the 29-pixel menu bar and each key is 33 x 34 pixels, the click 8 pixels in
+        // from its top left corner. Input bus 1 carries the tone throughout when inputTone is set.
+        // The plug-in reads the pointer on the host's message loop, which render keeps running, and
+        // a busy machine may get to it much later than to the audio; the key's own look tells when
+        // the plug-in has seen the press, and then the release. False when it did not within the
+        // time-out.
+        [[nodiscard]] static bool clickFaceKey (juce::AudioPluginInstance& instance, HostedEditorWindow& window, FakePointer& pointer,
+                                                juce::Point<int> keyTopLeft, bool inputTone = false)
         {
-            const auto key = window.getScreenPosition() + juce::Point<int> (keyTopLeft.x + 8, 29 + keyTopLeft.y + 8);
-            pointer.moveTo (key);
+            pointer.moveTo (window.getScreenPosition() + juce::Point<int> (keyTopLeft.x + 8, 29 + keyTopLeft.y + 8));
             render (instance, 10, {}, inputTone);
+
+            const auto released = symbolPixels (window, pointer, keyTopLeft);
             pointer.setButton (true);
-            render (instance, 10, {}, inputTone);
+            const auto pressed = renderUntil (instance, [&] { return symbolPixels (window, pointer, keyTopLeft) != released; }, inputTone);
             pointer.setButton (false);
-            render (instance, 10, {}, inputTone);
+            return pressed && renderUntil (instance, [&] { return symbolPixels (window, pointer, keyTopLeft) == released; }, inputTone);
+        }
+
+        // A key's engraved symbol as the screen shows it. It sinks while the key is held and
+        // changes with nothing else (the lamp above it lights on its own).
+        static std::vector<unsigned long> symbolPixels (HostedEditorWindow& window, FakePointer& pointer, juce::Point<int> keyTopLeft)
+        {
+            return screenPixels (window, pointer, keyTopLeft, { 12, 11, 10, 10 });
+        }
+
+        // The lamp slit at the top of a key as the screen shows it.
+        static std::vector<unsigned long> lampPixels (HostedEditorWindow& window, FakePointer& pointer, juce::Point<int> keyTopLeft)
+        {
+            return screenPixels (window, pointer, keyTopLeft, { 11, 4, 11, 4 });
+        }
+
+        static std::vector<unsigned long> screenPixels (HostedEditorWindow& window, FakePointer& pointer, juce::Point<int> keyTopLeft,
+                                                        juce::Rectangle<int> area)
+        {
+            const auto key = window.getScreenPosition() + juce::Point<int> (keyTopLeft.x, 29 + keyTopLeft.y);
+            std::vector<unsigned long> pixels;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    pixels.push_back (pointer.colourAt (key + juce::Point<int> (x, y)));
+            return pixels;
+        }
+
+        // Renders short runs of blocks (input bus 1 carrying the tone when inputTone is set) until
+        // the condition holds; false when it did not within the time-out, which is generous because
+        // a sanitizer build on a busy machine runs many times slower than a release build.
+        template <typename Condition>
+        static bool renderUntil (juce::AudioPluginInstance& instance, Condition&& condition, bool inputTone = false)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
+            while (! condition())
+            {
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+                render (instance, 5, {}, inputTone);
+            }
+            return true;
+        }
+
+        // Where the clip of a track comes from, in the state the instance saves for its host.
+        static juce::String sampleLocation (juce::AudioPluginInstance& instance, int track)
+        {
+            if (const auto state = PluginHost::getComponentState (instance))
+                if (auto* tracks = state->getChildByName ("Tracks"))
+                    for (auto* node : tracks->getChildWithTagNameIterator ("Track"))
+                        if (node->getIntAttribute ("number") == track)
+                            if (auto* sample = node->getChildByName ("Sample"))
+                                return sample->getStringAttribute ("location");
+            return {};
         }
 
         // Waits until the face has been drawn where a key lies (the window maps and paints on the
@@ -284,7 +377,7 @@ namespace
                                  juce::Point<int> keyTopLeft)
         {
             const auto key = window.getScreenPosition() + juce::Point<int> (keyTopLeft.x + 8, 29 + keyTopLeft.y + 8);
-            const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+            const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
             while (pointer.colourAt (key) == 0 && juce::Time::getMillisecondCounter() < deadline)
                 render (instance, 20);
             render (instance, 20);
@@ -318,6 +411,7 @@ namespace
         static constexpr float soundTolerance = 0.1f;
         static constexpr float audibleLevel = 0.05f;
         static constexpr float silenceLevel = 1.0e-4f;
+        static constexpr float stillLevel = 1.0e-6f;
 
         juce::File folder;
         std::unique_ptr<juce::AudioPluginInstance> plugin;
@@ -329,7 +423,7 @@ TEST_F (PlaybackHostTest, AFreshInstanceMakesSoundWhenAKeyIsHeld)
     // The pack registry scans and the default patch decodes its samples on the plug-in's threads;
     // a slow machine takes longer, so wait for the sound rather than for a fixed time.
     render (*plugin, 1, note (60, true));
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
     while (busLevel (*plugin, render (*plugin, 20), mainOut) < 0.01f && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
@@ -352,7 +446,7 @@ TEST_F (PlaybackHostTest, AFreshInstanceMakesSoundWhenAKeyIsHeld)
 
 TEST_F (PlaybackHostTest, NotesPlayTheTapeAtPitch)
 {
-    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }), 1);
 
     const auto atPitch = render (*plugin, 200, note (60, true));
     EXPECT_NEAR (measureFrequency (*plugin, atPitch, 100 * blockSize), toneHz, 3.0);
@@ -364,7 +458,7 @@ TEST_F (PlaybackHostTest, NotesPlayTheTapeAtPitch)
 
 TEST_F (PlaybackHostTest, TransportKeysStartAndStopTheTapeAndRoutingReachesTheBuses)
 {
-    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }), 1);
     EXPECT_LT (busLevel (*plugin, render (*plugin, 20), mainOut), 1.0e-4f);
 
     const auto playing = render (*plugin, 200, note (38, true));   // the play key
@@ -380,7 +474,7 @@ TEST_F (PlaybackHostTest, TransportKeysStartAndStopTheTapeAndRoutingReachesTheBu
 
 TEST_F (PlaybackHostTest, ASavedSessionRestoresIntoAnotherInstanceAndSoundsTheSame)
 {
-    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }), 1);
     auto* level = plugin->getParameters()[21];   // track 1 level
     level->setValueNotifyingHost (0.6f);
     render (*plugin, 20);
@@ -392,6 +486,7 @@ TEST_F (PlaybackHostTest, ASavedSessionRestoresIntoAnotherInstanceAndSoundsTheSa
     ASSERT_NE (second, nullptr);
     second->prepareToPlay (sampleRate, blockSize);
     settle (*second);
+    ASSERT_TRUE (waitUntilTracksSound (*second, { 1 })) << "the restored session's sample did not load";
     EXPECT_NEAR (second->getParameters()[21]->getValue(), 0.6f, 1.0e-4f);
 
     // From a fresh start on both, the same key gives the same sound.
@@ -441,7 +536,7 @@ TEST_F (PlaybackHostTest, ThePlayKeyOnTheFaceRunsTheTape)
     FakePointer pointer;
     ASSERT_TRUE (pointer.isAvailable()) << "the test needs an X display with XTEST: run it under xvfb-run";
 
-    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }), 1);
     EXPECT_LT (busLevel (*plugin, render (*plugin, 20), mainOut), silenceLevel);
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
@@ -449,10 +544,10 @@ TEST_F (PlaybackHostTest, ThePlayKeyOnTheFaceRunsTheTape)
     auto window = std::make_unique<HostedEditorWindow> (std::move (editor));
     ASSERT_TRUE (waitForFace (*plugin, *window, pointer, playKey)) << "the face was not drawn";
 
-    clickFaceKey (*plugin, *window, pointer, playKey);
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, playKey)) << "the Play key did not take the click";
 
     // The click reaches the plug-in through the host's message loop, which render keeps running.
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
     while (busLevel (*plugin, render (*plugin, 20), mainOut) < audibleLevel && juce::Time::getMillisecondCounter() < deadline) {}
 
     const auto playing = render (*plugin, 100);
@@ -468,18 +563,19 @@ TEST_F (PlaybackHostTest, RecordAndPlayOnTheFaceRecordTheInputOntoAnArmedTrack)
     FakePointer pointer;
     ASSERT_TRUE (pointer.isAvailable()) << "the test needs an X display with XTEST: run it under xvfb-run";
 
-    // A project whose tracks are all empty, reopened by a host that enables the first input bus
-    // before it starts the audio.
+    // A project with an empty track 1 and a tone on track 2, reopened by a host that enables the
+    // first input bus before it starts the audio. The session is in force once track 2 sounds (it
+    // waits for the plug-in's first pack scan; coming in later, it would empty track 1 again).
     plugin.reset();
     plugin = create (false);
     ASSERT_NE (plugin, nullptr);
     auto layout = plugin->getBusesLayout();
     layout.inputBuses.getReference (0) = juce::AudioChannelSet::stereo();
     ASSERT_TRUE (plugin->setBusesLayout (layout));
-    const auto session = cleanSession ({});
+    const auto session = cleanSession ({ juce::File(), writeTone (folder, 662.0) });
     plugin->setStateInformation (session.getData(), (int) session.getSize());
     plugin->prepareToPlay (sampleRate, blockSize);
-    settle (*plugin);
+    ASSERT_TRUE (waitUntilTracksSound (*plugin, { 2 })) << "the session did not come into force";
 
     // Track 1 records from input 1 (its default source), armed as a host's automation would.
     const auto armIndex = parameterIndex ("rec_enabled_1");
@@ -487,23 +583,37 @@ TEST_F (PlaybackHostTest, RecordAndPlayOnTheFaceRecordTheInputOntoAnArmedTrack)
     plugin->getParameters()[armIndex]->setValueNotifyingHost (1.0f);
     render (*plugin, 10);
     EXPECT_LT (play (*plugin)[(size_t) track1Out], silenceLevel) << "track 1 holds nothing before the take";
+    ASSERT_TRUE (sampleLocation (*plugin, 1).isEmpty());
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     auto window = std::make_unique<HostedEditorWindow> (std::move (editor));
     ASSERT_TRUE (waitForFace (*plugin, *window, pointer, recordKey)) << "the face was not drawn";
+    const auto recordLampOff = lampPixels (*window, pointer, recordKey);
 
-    // Record, then Play, about two seconds of the tone, then Stop: one pass onto the tape.
-    clickFaceKey (*plugin, *window, pointer, recordKey, true);
-    clickFaceKey (*plugin, *window, pointer, playKey, true);
+    // Record, then Play, about two seconds of the tone, then Stop: one pass onto the tape. Each
+    // key is seen by the plug-in before the audio goes on, as it would be in a host's real time.
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, recordKey, true)) << "the Record key did not take the click";
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, playKey, true)) << "the Play key did not take the click";
     render (*plugin, (int) (2.0 * sampleRate / blockSize), {}, true);
-    clickFaceKey (*plugin, *window, pointer, stopKey, true);
-    clickFaceKey (*plugin, *window, pointer, stopKey);
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, stopKey, true)) << "the Stop key did not take the click";
 
-    // The take is rendered and written on the plug-in's threads; with the input silent, track 1
-    // plays it back from the start of the tape, at the tone's own pitch when the key is middle C.
+    // The pass ends when the tape stands, and the Record key goes dark.
+    ASSERT_TRUE (renderUntil (*plugin, [&] { return lampPixels (*window, pointer, recordKey) == recordLampOff; }, true))
+        << "the recording pass did not end";
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, stopKey)) << "the Stop key did not take the click";
+
+    // The take is rendered and written on the plug-in's threads and then becomes track 1's clip,
+    // which the host sees in the state it saves.
+    ASSERT_TRUE (renderUntil (*plugin, [&] { return sampleLocation (*plugin, 1).isNotEmpty(); })) << "no take reached track 1";
+
+    // With the input silent and track 2 muted, track 1 plays it back from the start of the tape,
+    // at the tone's own pitch when the key is middle C.
+    const auto muteIndex = parameterIndex ("mute_2");
+    ASSERT_GE (muteIndex, 0);
+    plugin->getParameters()[muteIndex]->setValueNotifyingHost (1.0f);
     auto levels = play (*plugin);
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
     while (levels[(size_t) track1Out] < 0.01f && juce::Time::getMillisecondCounter() < deadline)
         levels = play (*plugin);
     EXPECT_GT (levels[(size_t) track1Out], 0.01f);
@@ -546,7 +656,7 @@ TEST_F (PlaybackHostTest, TrackOneRoutedToTrackOneOutIsHeardThere)
         parameter.endChangeGesture();
     };
 
-    loadSession (*plugin, cleanSession ({ writeTone (folder) }));
+    loadSession (*plugin, cleanSession ({ writeTone (folder) }), 1);
 
     route (*mode, 0.0f, 3.0f);
     render (*plugin, 4);

@@ -40,6 +40,20 @@ juce::MemoryBlock PluginHost::wrapComponentState (const juce::MemoryBlock& compo
     return wrapped;
 }
 
+std::unique_ptr<juce::XmlElement> PluginHost::getComponentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
+    juce::MemoryBlock componentState;
+    if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
+        return {};
+
+    return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+}
+
 juce::StringArray PluginHost::getProgramNames (juce::AudioPluginInstance& instance)
 {
     struct ComponentVisitor : juce::ExtensionsVisitor

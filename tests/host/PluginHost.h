@@ -16,6 +16,9 @@ namespace PluginHost
         wrapper, ready for setStateInformation of a hosted instance. */
     juce::MemoryBlock wrapComponentState (const juce::MemoryBlock& componentState);
 
+    /** The plug-in's own state inside what a hosted instance saved, as XML; null when there is none. */
+    std::unique_ptr<juce::XmlElement> getComponentState (juce::AudioPluginInstance& instance);
+
     /** The name of every program in every program list, as the plug-in reports them through its
         VST3 unit interface (a host that lists presets asks there). */
     juce::StringArray getProgramNames (juce::AudioPluginInstance& instance);

@@ -159,10 +159,11 @@ TEST_F (HostedPluginTest, TheProgramListNamesTheSession)
     // A fresh instance, before its default patch is in, still names its one program.
     EXPECT_EQ (PluginHost::getProgramNames (*plugin), juce::StringArray { "Untitled" });
 
-    // The default patch arrives once the pack registry has scanned, on the plug-in's own threads.
+    // The default patch arrives once the pack registry has scanned, on the plug-in's own threads,
+    // which a busy machine (or a sanitizer build) makes slow.
     plugin->prepareToPlay (sampleRate, blockSize);
     const juce::StringArray humvale { "Humvale" };
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 180000;
     while (PluginHost::getProgramNames (*plugin) != humvale && juce::Time::getMillisecondCounter() < deadline)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (PluginHost::getProgramNames (*plugin), humvale);
