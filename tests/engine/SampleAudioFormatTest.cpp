@@ -29,17 +29,6 @@ namespace
         return block;
     }
 
-    // A RIFF WAVE header with nothing the WAV reader takes after it, then valid MPEG frames.
-    juce::MemoryBlock wavHeaderOverMpegFrames()
-    {
-        const auto frames = AudioFixtures::silentMpegFrames (8);
-        juce::MemoryOutputStream out;
-        out.write ("RIFF", 4);
-        out.writeInt ((int) frames.getSize() + 4);
-        out.write ("WAVE", 4);
-        out << frames;
-        return out.getMemoryBlock();
-    }
 
     // An uncompressed AIFC file of silence: the format chunk names its compression ("NONE").
     juce::MemoryBlock aifc (int numFrames)
@@ -104,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P (Contents, SampleAudioFormatSignatures, ::testing::Valu
     SignatureCase { "Text", [] { return textOf ("These are not the samples you are looking for.\n"); }, Kind::unknown, 0 },
     SignatureCase { "Empty", [] { return juce::MemoryBlock(); }, Kind::unknown, 0 },
     SignatureCase { "RiffThatIsNotWave", [] { return AudioFixtures::riffHeadedMpegFrames(); }, Kind::unknown, 0 },
-    SignatureCase { "WavHeaderOverMpegFrames", [] { return wavHeaderOverMpegFrames(); }, Kind::wav, 0 },
+    SignatureCase { "WavHeaderOverMpegFrames", [] { return AudioFixtures::wavHeaderOverMpegFrames(); }, Kind::wav, 0 },
     SignatureCase { "OggPageOfNoVorbis", [] { return joined (textOf ("OggS"), juce::MemoryBlock (400, true)); }, Kind::oggVorbis, 0 },
     SignatureCase { "FlacMarkerAlone", [] { return joined (textOf ("fLaC"), juce::MemoryBlock (400, true)); }, Kind::flac, 0 },
     SignatureCase { "Id3TagAlone", [] { return AudioFixtures::withId3Tag ({}, 100); }, Kind::mp3, 0 },
@@ -135,7 +124,7 @@ TEST (SampleAudioFormat, RefusedStreamIsDeletedOnlyWhenAsked)
     auto kept = std::make_unique<juce::MemoryInputStream> (text, false);
     EXPECT_EQ (format.createReaderFor (kept.get(), false), nullptr);
 
-    const auto damaged = wavHeaderOverMpegFrames();
+    const auto damaged = AudioFixtures::wavHeaderOverMpegFrames();
     auto keptWav = std::make_unique<juce::MemoryInputStream> (damaged, false);
     EXPECT_EQ (format.createReaderFor (keptWav.get(), false), nullptr);
 

@@ -238,16 +238,6 @@ namespace
         return AudioFixtures::encode (format, AudioFixtures::sine (2, numSamples, sampleRate, 441.0, 0.5f), sampleRate);
     }
 
-    juce::MemoryBlock wavHeaderOverMpegFrames()
-    {
-        const auto frames = AudioFixtures::silentMpegFrames (8);
-        juce::MemoryOutputStream out;
-        out.write ("RIFF", 4);
-        out.writeInt ((int) frames.getSize() + 4);
-        out.write ("WAVE", 4);
-        out << frames;
-        return out.getMemoryBlock();
-    }
 }
 
 // A file is decoded only as the format its own bytes claim: one that claims none, or that its
@@ -280,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P (Contents, TapeTrackSignatures, ::testing::Values (
     SignatureCase { "Id3ThenMp3", [] { return AudioFixtures::withId3Tag (sineFile (Format::mp3, 4410), 300); }, "a.mp3", 4410 },
     SignatureCase { "BareMpegFrames", [] { return AudioFixtures::silentMpegFrames (4); }, "a.mp3", 4 * 1152 },
     SignatureCase { "TextNamedWav", [] { const juce::String text ("Not a sample.\n"); return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); }, "a.wav", 0 },
-    SignatureCase { "WavHeaderOverMpegFrames", [] { return wavHeaderOverMpegFrames(); }, "a.wav", 0 },
+    SignatureCase { "WavHeaderOverMpegFrames", [] { return AudioFixtures::wavHeaderOverMpegFrames(); }, "a.wav", 0 },
     SignatureCase { "RiffThatIsNotWaveOverMpegFrames", [] { return AudioFixtures::riffHeadedMpegFrames(); }, "found.wav", 0 }),
     [] (const auto& info) { return std::string (info.param.name); });
 

@@ -247,6 +247,17 @@ juce::MemoryBlock AudioFixtures::wavFile (const std::vector<Chunk>& chunks)
     return containerFile ("RIFF", "WAVE", chunks, false);
 }
 
+juce::MemoryBlock AudioFixtures::wavHeaderOverMpegFrames()
+{
+    const auto frames = silentMpegFrames (8);
+    juce::MemoryOutputStream out;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) frames.getSize() + 4);
+    out.write ("WAVE", 4);
+    out << frames;
+    return out.getMemoryBlock();
+}
+
 juce::MemoryBlock AudioFixtures::riffHeadedMpegFrames()
 {
     constexpr int totalBytes = 3846;

@@ -63,6 +63,9 @@ namespace AudioFixtures
         for MP3. */
     juce::MemoryBlock riffHeadedMpegFrames();
 
+    /** A RIFF WAVE header with nothing the WAV reader takes after it, then valid MPEG frames. */
+    juce::MemoryBlock wavHeaderOverMpegFrames();
+
     /** An ID3v2.4 tag of the given body size (zeros) followed by the bytes. */
     juce::MemoryBlock withId3Tag (const juce::MemoryBlock& bytes, int tagBodyBytes);
 

@@ -47,13 +47,7 @@ namespace
         static void writeComponentSnapshot (juce::Component& component, const juce::String& fileName)
         {
             TestSupport::pumpMessages (100);
-            const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f);
-            const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
-            file.getParentDirectory().createDirectory();
-            file.deleteFile();
-            juce::FileOutputStream out (file);
-            ASSERT_TRUE (out.openedOk());
-            juce::PNGImageFormat().writeImageToStream (image, out);
+            ASSERT_TRUE (UiTestSupport::writeSnapshot (component.createComponentSnapshot (component.getLocalBounds(), true, 2.0f), fileName));
         }
 
         std::vector<std::pair<juce::String, juce::File>> asked;

@@ -213,13 +213,7 @@ protected:
     void writeSnapshot (const juce::String& fileName)
     {
         TestSupport::pumpMessages (100);
-        const auto image = wrapper.createComponentSnapshot (wrapper.getLocalBounds(), true, 1.0f);
-        const auto file = juce::File (SPOOLWICK_SNAPSHOT_FOLDER).getChildFile (fileName);
-        file.getParentDirectory().createDirectory();
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        ASSERT_TRUE (out.openedOk());
-        juce::PNGImageFormat().writeImageToStream (image, out);
+        ASSERT_TRUE (UiTestSupport::writeSnapshot (wrapper.createComponentSnapshot (wrapper.getLocalBounds(), true, 1.0f), fileName));
     }
 
     TestHttpServer server;
