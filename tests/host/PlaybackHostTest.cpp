@@ -304,10 +304,10 @@ namespace
         // from its top left corner. Input bus 1 carries the tone throughout when inputTone is set.
         // The plug-in reads the pointer on the host's message loop, which render keeps running, and
         // a busy machine may get to it much later than to the audio; the key's own look tells when
-        // the plug-in has seen the press, and then the release. False when it did not within the
-        // time-out.
-        [[nodiscard]] static bool clickFaceKey (juce::AudioPluginInstance& instance, HostedEditorWindow& window, FakePointer& pointer,
-                                                juce::Point<int> keyTopLeft, bool inputTone = false)
+        // the plug-in has seen the press, and then the release. Fails, saying which of the two the
+        // plug-in did not see, when it did not within the time-out.
+        [[nodiscard]] static testing::AssertionResult clickFaceKey (juce::AudioPluginInstance& instance, HostedEditorWindow& window,
+                                                                   FakePointer& pointer, juce::Point<int> keyTopLeft, bool inputTone = false)
         {
             pointer.moveTo (window.getScreenPosition() + juce::Point<int> (keyTopLeft.x + 8, 29 + keyTopLeft.y + 8));
             render (instance, 10, {}, inputTone);
@@ -316,7 +316,14 @@ namespace
             pointer.setButton (true);
             const auto pressed = renderUntil (instance, [&] { return symbolPixels (window, pointer, keyTopLeft) != released; }, inputTone);
             pointer.setButton (false);
-            return pressed && renderUntil (instance, [&] { return symbolPixels (window, pointer, keyTopLeft) == released; }, inputTone);
+
+            if (! pressed)
+                return testing::AssertionFailure() << "the key did not go down under the press";
+
+            if (! renderUntil (instance, [&] { return symbolPixels (window, pointer, keyTopLeft) == released; }, inputTone))
+                return testing::AssertionFailure() << "the key did not come back up after the release";
+
+            return testing::AssertionSuccess();
         }
 
         // A key's engraved symbol as the screen shows it. It sinks while the key is held and
@@ -544,7 +551,7 @@ TEST_F (PlaybackHostTest, ThePlayKeyOnTheFaceRunsTheTape)
     auto window = std::make_unique<HostedEditorWindow> (std::move (editor));
     ASSERT_TRUE (waitForFace (*plugin, *window, pointer, playKey)) << "the face was not drawn";
 
-    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, playKey)) << "the Play key did not take the click";
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, playKey)) << "the Play key";
 
     // The click reaches the plug-in through the host's message loop, which render keeps running.
     const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
@@ -593,15 +600,15 @@ TEST_F (PlaybackHostTest, RecordAndPlayOnTheFaceRecordTheInputOntoAnArmedTrack)
 
     // Record, then Play, about two seconds of the tone, then Stop: one pass onto the tape. Each
     // key is seen by the plug-in before the audio goes on, as it would be in a host's real time.
-    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, recordKey, true)) << "the Record key did not take the click";
-    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, playKey, true)) << "the Play key did not take the click";
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, recordKey, true)) << "the Record key";
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, playKey, true)) << "the Play key";
     render (*plugin, (int) (2.0 * sampleRate / blockSize), {}, true);
-    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, stopKey, true)) << "the Stop key did not take the click";
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, stopKey, true)) << "the Stop key";
 
     // The pass ends when the tape stands, and the Record key goes dark.
     ASSERT_TRUE (renderUntil (*plugin, [&] { return lampPixels (*window, pointer, recordKey) == recordLampOff; }, true))
         << "the recording pass did not end";
-    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, stopKey)) << "the Stop key did not take the click";
+    ASSERT_TRUE (clickFaceKey (*plugin, *window, pointer, stopKey)) << "the Stop key";
 
     // The take is rendered and written on the plug-in's threads and then becomes track 1's clip,
     // which the host sees in the state it saves.

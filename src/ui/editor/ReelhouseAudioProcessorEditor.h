@@ -7,6 +7,7 @@
 #include "SampleDropOverlay.h"
 #include "UnsupportedStateOverlay.h"
 #include "core/ReelhouseAudioProcessor.h"
+#include "ui/kit/WindowEventPump.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 #include <functional>
@@ -136,6 +137,8 @@ private:
     SampleDropOverlay sampleDropOverlay;
     UnsupportedStateOverlay unsupportedStateOverlay;
     juce::OpenGLContext openGLContext;
+    // The context's thread reads input off the shared connection; this sees that it gets handled.
+    WindowEventPump windowEventPump;
     PluginContentWrapper contentWrapper;
 
     // Made on the message thread in the constructor, so other threads only ever copy it.
