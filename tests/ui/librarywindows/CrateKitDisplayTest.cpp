@@ -256,6 +256,39 @@ namespace
     }
 }
 
+TEST_F (CrateKitDisplayTest, TheCleanUpQuestionFitsTheOldFilesLongPath)
+{
+    // The old copy lies deep in the user's folders, as packs bought years ago do.
+    const auto folder = TestSupport::getTestRoot().getChildFile ("Music Production/Sample Libraries and Instruments/"
+                                                                 "Cassette Tape Collections Bought In Earlier Years/Installed By Hand");
+    const juce::String name { "Long Forgotten Tape Collection" };
+    const auto oldFile = writePack (folder, name, "1.0.0");
+    CatalogEntry entry;
+    entry.id = "long-forgotten";
+    entry.packID = entry.displayName = name;
+    entry.version = "2.0.0";
+    entry.bytes = packBytes (name, "2.0.0");
+    serveCatalog ({ entry });
+    scanAlso (folder);
+
+    openBrowser (EditorView::crateKitDownloads);
+    auto& page = browser().getDownloadsPage();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&page] { return page.getRows().size() == 1; }, waitMs));
+    clickRow (page.getListBox(), 0);
+    ASSERT_EQ (page.getInstallButton().getButtonText(), "Update Cratekit");
+    click (page.getInstallButton());
+
+    auto& overlay = browser().getActionOverlay();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&overlay] { return overlay.isVisible(); }, waitMs));
+    EXPECT_EQ (overlay.getTitle(), "Remove Old Cratekit?");
+    EXPECT_TRUE (overlay.getMessage().endsWith ("\n\n" + oldFile.getFullPathName()));
+    expectMessageFits (overlay);
+    writeSnapshot ("pack-browser-cleanup.png");
+
+    click (overlay.getConfirmButton());
+    EXPECT_EQ (desktop.trashRequests, std::vector<juce::File> { oldFile });
+}
+
 TEST_F (CrateKitDisplayTest, EveryQuestionFitsItsBox)
 {
     openBrowser (EditorView::crateKitInstalled);
@@ -280,8 +313,6 @@ TEST_F (CrateKitDisplayTest, EveryQuestionFitsItsBox)
         expectMessageFits (overlay);
         EXPECT_GE (overlay.getBox().getHeight(), CrateKitActionOverlay::boxHeight);
         EXPECT_EQ (overlay.getBox().getWidth(), CrateKitActionOverlay::boxWidth);
-        if (&c == &cases[1])
-            writeSnapshot ("pack-browser-cleanup.png");
     }
 
     // A short question keeps the box's usual size; the link question too.
