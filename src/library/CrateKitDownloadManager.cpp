@@ -675,8 +675,8 @@ void CrateKitDownloadManager::endJob (size_t jobIndex, const JobEnd& end)
         if (end.state == JobState::installed)
         {
             if (job.previousFile.has_value() && ! isSameFile (*job.previousFile, end.installedFile))
-                cleanupRequests.push_back ({ job.packID, job.name, end.installedFile.getFullPathName(),
-                                             job.previousFile->getFullPathName() });
+                unreportedRequests.push_back ({ job.packID, job.name, end.installedFile.getFullPathName(),
+                                                job.previousFile->getFullPathName() });
 
             installedFiles.push_back (end.installedFile);
         }
@@ -833,14 +833,28 @@ std::optional<CrateKitDownloadManager::JobEnd> CrateKitDownloadManager::transfer
 void CrateKitDownloadManager::handleAsyncUpdate()
 {
     std::vector<juce::File> newlyInstalled;
+    std::vector<CleanupRequest> newRequests;
 
+    // An install and its clean-up request are taken together: a job that ends while this call
+    // runs leaves both for the next call.
     {
         const juce::ScopedLock scope (lock);
         newlyInstalled.swap (installedFiles);
+        newRequests.swap (unreportedRequests);
     }
 
     for (const auto& file : newlyInstalled)
         handler.crateKitDownloadInstalled (file);
+
+    // Offered only now that the handler has asked for a rescan of the new file: a window that
+    // took the request earlier (from a listener call of an earlier change that was still running
+    // when the job ended) would find the registry idle and still listing the old copy, and would
+    // drop the question as stale.
+    if (! newRequests.empty())
+    {
+        const juce::ScopedLock scope (lock);
+        cleanupRequests.insert (cleanupRequests.end(), newRequests.begin(), newRequests.end());
+    }
 
     callListeners();
 }

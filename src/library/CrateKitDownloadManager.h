@@ -163,7 +163,9 @@ public:
     /** A copy of the whole state. Any thread. */
     Snapshot getSnapshot() const;
 
-    /** Removes and returns the oldest clean-up request. Any thread. */
+    /** Removes and returns the oldest clean-up request. A request is offered only once its
+        install has been reported to the handler, so whoever takes it finds the handler's rescan
+        for the new file already requested. Any thread. */
     std::optional<CleanupRequest> takePendingCleanupRequest();
 
     /** Stops a running transfer and waits for the worker (at most 15 s). The owner calls this
@@ -231,7 +233,8 @@ private:
     std::vector<CatalogItem> items;
     std::vector<Job> jobs;
     std::vector<juce::File> installedFiles;           // installed, not yet reported to the handler
-    std::vector<CleanupRequest> cleanupRequests;      // oldest first
+    std::vector<CleanupRequest> unreportedRequests;   // of those installs, oldest first; not offered yet
+    std::vector<CleanupRequest> cleanupRequests;      // of reported installs, oldest first; offered
     bool catalogLoading = false;
     bool catalogLoaded = false;
     juce::String errorText;

@@ -859,14 +859,56 @@ TEST_F (CrateKitDownloadManagerTest, AReplacedCopyElsewhereIsOfferedForRemovalOn
     manager->enqueueDownload (*manager->findItem ("alpha"), oldCopy.getFullPathName());
     ASSERT_TRUE (waitForEnd ("alpha"));
 
-    const auto request = manager->takePendingCleanupRequest();
-    ASSERT_TRUE (request.has_value());
+    std::optional<Manager::CleanupRequest> request;
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return (request = manager->takePendingCleanupRequest()).has_value(); }, waitMs));
     EXPECT_EQ (request->packID, "Alpha");
     EXPECT_EQ (request->name, "Alpha Pack");
     EXPECT_EQ (request->newFile, installFolder.getChildFile ("Alpha.cratekit").getFullPathName());
     EXPECT_EQ (request->oldFile, oldCopy.getFullPathName());
     EXPECT_FALSE (manager->takePendingCleanupRequest().has_value());
     EXPECT_TRUE (oldCopy.exists());   // only offered, never removed here
+}
+
+TEST_F (CrateKitDownloadManagerTest, ACleanUpRequestIsOfferedOnlyOnceTheHandlerHasHeardOfTheInstall)
+{
+    const auto oldCopy = PackFixtures::folder ("Elsewhere").getChildFile ("Alpha.cratekit");
+    oldCopy.replaceWithText ("old");
+    serveCatalog ({ servePack ("alpha", "Alpha") });
+    ASSERT_TRUE (loadCatalog());
+
+    // A window takes requests from its listener calls. Each one it takes must find the handler
+    // told of the install, or the registry's rescan for the new file has not been asked for yet.
+    Listener listener (*manager);
+    std::vector<Manager::CleanupRequest> taken;
+    std::vector<size_t> installsReportedWhenTaken;
+    listener.onChange = [&]
+    {
+        if (auto request = manager->takePendingCleanupRequest())
+        {
+            taken.push_back (*request);
+            installsReportedWhenTaken.push_back (handler.installed.size());
+        }
+    };
+
+    // The job ends while the message thread is busy (here: waiting, as a listener call of an
+    // earlier change may still run), so the install has not been reported yet.
+    juce::WaitableEvent ended;
+    manager->setJobStateHookForTesting ([&ended] (const Manager::Job& j)
+    {
+        if (j.state == JobState::installed)
+            ended.signal();
+    });
+    manager->enqueueDownload (*manager->findItem ("alpha"), oldCopy.getFullPathName());
+    ASSERT_TRUE (ended.wait (waitMs));
+    EXPECT_TRUE (handler.installed.empty());
+    EXPECT_FALSE (manager->takePendingCleanupRequest().has_value()) << "offered before the install was reported";
+
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return ! taken.empty(); }, waitMs));
+    EXPECT_EQ (taken[0].newFile, installFolder.getChildFile ("Alpha.cratekit").getFullPathName());
+    EXPECT_EQ (taken[0].oldFile, oldCopy.getFullPathName());
+    EXPECT_EQ (installsReportedWhenTaken, std::vector<size_t> { 1 });
+    manager->setJobStateHookForTesting (nullptr);
+    listener.onChange = nullptr;
 }
 
 TEST_F (CrateKitDownloadManagerTest, NoCleanUpIsOfferedForTheTargetItselfUnderAnyName)
@@ -880,12 +922,16 @@ TEST_F (CrateKitDownloadManagerTest, NoCleanUpIsOfferedForTheTargetItselfUnderAn
     serveCatalog ({ servePack ("alpha", "Alpha") });
     ASSERT_TRUE (loadCatalog());
 
+    size_t reported = 0;
     for (const auto& previous : { target, linkFolder.getChildFile ("Alpha.cratekit"), fileLink })
     {
         SCOPED_TRACE (previous.getFullPathName());
         manager->enqueueDownload ("alpha", previous);
         ASSERT_TRUE (waitForEnd ("alpha"));
         ASSERT_EQ (job ("alpha")->state, JobState::installed);
+        // Asked once the install has been reported, when a request would be offered.
+        ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return handler.installed.size() == reported + 1; }, waitMs));
+        ++reported;
         EXPECT_FALSE (manager->takePendingCleanupRequest().has_value());
     }
 
