@@ -22,7 +22,7 @@ WindowEventPump::~WindowEventPump()
     stopTimer();
 }
 
-void WindowEventPump::dispatchQueuedEvents()
+void WindowEventPump::timerCallback()
 {
    #if JUCE_LINUX
     auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();

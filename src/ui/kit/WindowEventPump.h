@@ -21,14 +21,12 @@ public:
     WindowEventPump();
     ~WindowEventPump() override;
 
+private:
     /** Dispatches the input waiting in the connection's queue now, if any. */
-    static void dispatchQueuedEvents();
+    void timerCallback() override;
 
     /** How often the queue is looked at. */
     static constexpr int pollHz = 60;
-
-private:
-    void timerCallback() override { dispatchQueuedEvents(); }
 
     JUCE_DECLARE_NON_COPYABLE (WindowEventPump)
 };
