@@ -57,6 +57,8 @@ endfunction()
 
 # The Standalone app plays through JACK (and so PipeWire's JACK) as well as ALSA. Only the audio
 # devices module reads the switch, and it loads the JACK library at run time, so the switch is set
-# on that one source rather than on every file that includes a JUCE header.
+# on that one source rather than on every file that includes a JUCE header. The module is built
+# once for every target, without the plug-in's name, so the name the app's ports carry in a JACK
+# patchbay ("Spoolwick:out_1") is given here.
 set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp"
-    PROPERTIES COMPILE_DEFINITIONS JUCE_JACK=1)
+    PROPERTIES COMPILE_DEFINITIONS "JUCE_JACK=1;JUCE_JACK_CLIENT_NAME=\"Spoolwick\"")

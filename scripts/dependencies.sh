@@ -11,7 +11,7 @@ packages=(
     libxcursor-dev libxcomposite-dev libjack-jackd2-dev
     libgtest-dev libgmock-dev libbenchmark-dev libmp3lame-dev
     fonts-liberation2 fonts-dseg
-    xvfb xauth libgl1-mesa-dri libxtst6
+    xvfb xauth libgl1-mesa-dri libxtst6 jackd2
     "$@"
 )
 
