@@ -59,6 +59,11 @@ void THButton::setImage (Filmstrip newFilmstrip)
     // Another picture of the same look: repainted whole at once, not left to the timer, which
     // only sees a change of the look.
     filmstrip = std::move (newFilmstrip);
+    repaintLook();
+}
+
+void THButton::repaintLook()
+{
     shownLook = getCurrentLook();
     repaint();
 }

@@ -66,8 +66,14 @@ public:
     /** The on state drawn: the parameter above 0.5, or the button's own state without one. */
     bool getToggleState() const;
 
-    /** Sets the on state of a button without parameter (with one, the parameter decides). */
+    /** Sets the on state of a button without parameter (with one, the parameter decides). The
+        timer paints it; call repaintLook to show it at once. */
     void setToggleState (bool shouldBeOn);
+
+    /** Paints the look for the button's state now over the whole button at once, rather than at
+        the timer's next tick: for owners that change the highlight or the on state themselves.
+        Message thread. */
+    void repaintLook();
 
     /** True while a press is under way. */
     bool isDown() const noexcept { return isPressed; }
