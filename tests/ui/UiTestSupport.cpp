@@ -176,3 +176,69 @@ UiTestSupport::RepaintProbe::~RepaintProbe()
     setCachedComponentImage (nullptr);
     removeChildComponent (&content);
 }
+
+//==================================================================================================
+namespace
+{
+    // As the OpenGL context's image: repaint requests only invalidate, and go no further up; the
+    // next draw paints what was invalidated (cleared first), clipped to it, into the image kept.
+    class RetainingImage : public juce::CachedComponentImage
+    {
+    public:
+        explicit RetainingImage (juce::Component& ownerToUse) : owner (ownerToUse) {}
+
+        void paint (juce::Graphics& g) override
+        {
+            const auto bounds = owner.getLocalBounds();
+            if (image.getBounds() != bounds)
+            {
+                image = juce::Image (juce::Image::ARGB, juce::jmax (1, bounds.getWidth()), juce::jmax (1, bounds.getHeight()), true);
+                valid.clear();
+            }
+
+            juce::RectangleList<int> invalid (bounds);
+            invalid.subtract (valid);
+            valid = bounds;
+
+            if (! invalid.isEmpty())
+            {
+                for (const auto& area : invalid)
+                    image.clear (area);
+
+                juce::Graphics imageGraphics (image);
+                imageGraphics.reduceClipRegion (invalid);
+                owner.paintEntireComponent (imageGraphics, false);
+            }
+
+            g.drawImageAt (image, 0, 0);
+        }
+
+        bool invalidateAll() override { valid.clear(); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override { valid.subtract (area); return false; }
+        void releaseResources() override { image = {}; valid.clear(); }
+
+    private:
+        juce::Component& owner;
+        juce::Image image;
+        juce::RectangleList<int> valid;
+    };
+}
+
+UiTestSupport::RetainedImage::RetainedImage (juce::Component& componentToUse) : component (&componentToUse)
+{
+    componentToUse.setCachedComponentImage (new RetainingImage (componentToUse));
+}
+
+UiTestSupport::RetainedImage::~RetainedImage()
+{
+    if (auto* c = component.getComponent())
+        c->setCachedComponentImage (nullptr);
+}
+
+bool UiTestSupport::TimerTicks::waitFor (int count)
+{
+    // Generous: a busy machine may hold the message loop up for a while.
+    constexpr int timeoutMs = 10000;
+    const auto target = ticks + count;
+    return TestSupport::pumpMessagesUntil ([&] { return ticks >= target; }, timeoutMs);
+}

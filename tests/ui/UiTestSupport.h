@@ -72,4 +72,36 @@ namespace UiTestSupport
         juce::Component& content;
         std::vector<juce::Rectangle<int>> areas;
     };
+
+    /** Stands in for the OpenGL context attached to a window, for the component it is made on: it
+        keeps a rendered image of the component, and whenever the component is drawn inside its
+        window (a snapshot of the window, or the window's own paint) it first paints again only the
+        areas asked to repaint since, clipped to them, over the image kept. What no repaint asked
+        for stays as it was drawn, as it does on the screen. */
+    class RetainedImage
+    {
+    public:
+        /** Takes the component's cached image until destroyed; the first draw paints it whole. */
+        explicit RetainedImage (juce::Component& component);
+        ~RetainedImage();
+
+    private:
+        juce::Component::SafePointer<juce::Component> component;
+    };
+
+    /** Counts the ticks of a 30 Hz timer of its own: once it has ticked a few times after
+        something happened, every widget timer of the message thread has ticked since too. */
+    class TimerTicks : private juce::Timer
+    {
+    public:
+        TimerTicks() { startTimerHz (30); }
+        ~TimerTicks() override { stopTimer(); }
+
+        /** Runs the message loop until this many more ticks have come; false on a time-out. */
+        bool waitFor (int count);
+
+    private:
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    };
 }

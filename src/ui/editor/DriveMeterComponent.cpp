@@ -11,7 +11,7 @@ namespace
 DriveMeterComponent::DriveMeterComponent (const LevelMeterSource& meterSource)
     : source (meterSource),
       shine (GUIAssets::getImage ("DriveShine.png")),
-      paintedGlow (glow.withAlpha (0.0f))
+      shownGlow (glow.withAlpha (0.0f))
 {
     setInterceptsMouseClicks (false, false);
     setSize (size, size);
@@ -42,15 +42,18 @@ void DriveMeterComponent::update()
 {
     // Each repaint renders the window again through the OpenGL context; a lamp that keeps its
     // shade (a dark one above all) is not painted again.
-    if (getCurrentGlow() != paintedGlow)
+    if (const auto now = getCurrentGlow(); now != shownGlow)
+    {
+        shownGlow = now;
         repaint();
+    }
 }
 
 void DriveMeterComponent::paint (juce::Graphics& g)
 {
+    // A neighbour's repaint paints the part of the lamp it covers, in the glow asked for last.
     const auto bounds = getLocalBounds().toFloat();
-    paintedGlow = getCurrentGlow();
-    g.setColour (paintedGlow);
+    g.setColour (shownGlow);
     g.fillEllipse (bounds);
 
     if (shine.isValid())

@@ -6,8 +6,10 @@
 /**
     A track strip's drive lamp: a red glow under a glass highlight ("DriveShine.png") that lights
     as the track's drive stage runs hot. It stays dark up to a level of 0.5 and is fully lit from
-    1.0. It takes no clicks; a 30 Hz timer repaints when the glow's shade changed, and the levels are
-    read without a lock (a stale value only shows for one frame). Message thread.
+    1.0. It takes no clicks; a 30 Hz timer repaints the whole lamp when the glow's shade differs from
+    the one it last asked to be painted, which every paint draws (so a paint that a neighbour's
+    repaint clips to part of the lamp never shows another). The levels are read without a lock (a
+    stale value only shows for one frame). Message thread.
 */
 class DriveMeterComponent : public juce::Component,
                             private juce::Timer
@@ -27,10 +29,11 @@ public:
     /** The glow's alpha for the source's current levels. */
     float getCurrentBrightness() const noexcept;
 
-    /** Repaints when the glow for the current levels differs from the one painted last. The timer
-        calls it. */
+    /** Repaints the whole lamp when the glow for the current levels differs from the one it last
+        asked to be painted. The timer calls it. */
     void update();
 
+    /** Draws the glow that update last asked for (dark on a new lamp) under the highlight. */
     void paint (juce::Graphics& g) override;
 
 private:
@@ -39,7 +42,7 @@ private:
 
     const LevelMeterSource& source;
     const juce::Image shine;
-    juce::Colour paintedGlow;
+    juce::Colour shownGlow;  // the glow last asked to be painted over the whole lamp, which paint draws
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DriveMeterComponent)
 };

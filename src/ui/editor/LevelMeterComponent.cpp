@@ -60,8 +60,11 @@ void LevelMeterComponent::update()
 {
     // Each repaint renders the window again through the OpenGL context; a meter showing the same
     // LEDs (a silent one above all) is not painted again.
-    if (getLitLeds() != paintedLeds)
+    if (const auto lit = getLitLeds(); lit != shownLeds)
+    {
+        shownLeds = lit;
         repaint();
+    }
 }
 
 void LevelMeterComponent::paintColumn (juce::Graphics& g, int x, int lit) const
@@ -77,9 +80,11 @@ void LevelMeterComponent::paintColumn (juce::Graphics& g, int x, int lit) const
 
 void LevelMeterComponent::paint (juce::Graphics& g)
 {
-    paintedLeds = getLitLeds();
-    paintColumn (g, 0, paintedLeds.first);
+    // A neighbour's repaint paints the part of the meter it covers: that part shows the LEDs asked
+    // for last, like the rest of the meter, never newer ones update has not yet asked to paint
+    // over the whole meter.
+    paintColumn (g, 0, shownLeds.first);
 
     if (! mono)
-        paintColumn (g, columnX, paintedLeds.second);
+        paintColumn (g, columnX, shownLeds.second);
 }

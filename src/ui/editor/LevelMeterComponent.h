@@ -12,8 +12,10 @@
     light at the reference level. Silence, and any level that is not a positive finite number, lights
     nothing.
 
-    A 30 Hz timer repaints when the number of LEDs lit in a column changed; the levels are read
-    without a lock (a stale value only shows for one frame). Message thread.
+    A 30 Hz timer repaints the whole meter when the number of LEDs lit in a column differs from the
+    one it last asked to be painted; paint draws those asked-for LEDs, so a paint that a neighbour's
+    repaint clips to part of the meter never shows others. The levels are read without a lock (a
+    stale value only shows for one frame). Message thread.
 */
 class LevelMeterComponent : public juce::Component,
                             private juce::Timer
@@ -45,10 +47,11 @@ public:
     /** The LEDs lit in the columns for the levels now: left (or mono) and right (0 when mono). */
     std::pair<int, int> getLitLeds() const noexcept;
 
-    /** Repaints when the LEDs lit for the levels now differ from those painted last. The timer
-        calls it. */
+    /** Repaints the whole meter when the LEDs lit for the levels now differ from those it last
+        asked to be painted. The timer calls it. */
     void update();
 
+    /** Draws the LEDs that update last asked for (none on a new meter). */
     void paint (juce::Graphics& g) override;
 
 private:
@@ -67,7 +70,9 @@ private:
     int ledHeight = 4;
     float referenceOffsetDb = 18.0f;
     float ledsPerDb = 0.25f;
-    std::pair<int, int> paintedLeds { 0, 0 };  // a new meter is transparent: nothing lit
+    // The LEDs last asked to be painted over the whole meter, and so those that every paint, whole
+    // or clipped, draws; a new meter is transparent: nothing lit.
+    std::pair<int, int> shownLeds { 0, 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeterComponent)
 };

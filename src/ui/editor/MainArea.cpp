@@ -742,7 +742,7 @@ void MainArea::updateAutoFadeButtons()
         if (b.isHighlighted != highlighted)
         {
             b.isHighlighted = highlighted;
-            b.repaint();
+            b.repaintLook();
         }
     };
 

@@ -159,7 +159,7 @@ void TapeTrackPanel::updateArmButton()
 
     if (lit != armButton.getToggleState())
         armButton.setToggleState (lit);
-    armButton.repaint();
+    armButton.repaintLook();
 
     armButton.tooltipText = armed ? "Disarm Track " + juce::String (trackNumber)
                                   : "Arm Track " + juce::String (trackNumber) + " for Recording";

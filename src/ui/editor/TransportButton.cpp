@@ -68,8 +68,10 @@ void TransportButton::mouseUp (const juce::MouseEvent& e)
 
 void TransportButton::paint (juce::Graphics& g)
 {
-    paintedFrame = getCurrentFrame();
-    filmstrip.drawFrame (g, paintedFrame, getLocalBounds().toFloat());
+    // A neighbour's repaint paints the part of the key it covers: that part shows the frame asked
+    // for last, like the rest of the key, never a newer one that the timer has not yet asked to
+    // paint over the whole key.
+    filmstrip.drawFrame (g, shownFrame.value_or (getCurrentFrame()), getLocalBounds().toFloat());
 }
 
 void TransportButton::timerCallback()
@@ -78,6 +80,12 @@ void TransportButton::timerCallback()
     if (isHeld())
         cancelPressIfHidden();
 
-    if (dirty.take() || getCurrentFrame() != paintedFrame)
+    const auto asked = dirty.take();
+    const auto frame = getCurrentFrame();
+
+    if (asked || shownFrame != frame)
+    {
+        shownFrame = frame;
         repaint();
+    }
 }

@@ -3,6 +3,7 @@
 #include "ui/kit/DirtyFlag.h"
 #include "ui/kit/Filmstrip.h"
 #include "ui/kit/PressableWidget.h"
+#include <optional>
 
 /**
     The base of the cassette deck's keys: a three-frame filmstrip (0 idle, 1 pressed, 2 lit) drawn
@@ -11,8 +12,10 @@
 
     Each key lights from the transport's own state, whoever changed it (a MIDI note, the host, the
     key itself). That state is written by the audio thread, so the keys never hear of it directly:
-    a 30 Hz timer reads the frame and repaints when it changed, and markForRepaint, which any
-    thread may call, only sets a flag for that timer. Everything else runs on the message thread.
+    a 30 Hz timer reads the frame and repaints the whole key when it differs from the frame it last
+    asked to be painted, and markForRepaint, which any thread may call, only sets a flag for that
+    timer. paint draws the asked-for frame, so a paint that a neighbour's repaint clips to part of
+    the key never shows another. Everything else runs on the message thread.
 */
 class TransportButton : public PressableWidget,
                         private juce::Timer
@@ -49,6 +52,8 @@ public:
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+
+    /** Draws the frame the timer last asked for (the frame now, before its first tick). */
     void paint (juce::Graphics&) override;
 
 protected:
@@ -69,7 +74,10 @@ private:
     Filmstrip filmstrip;
     DirtyFlag dirty;
     int activeSourceIndex = -1;
-    int paintedFrame = -1;
+    // The frame last asked to be painted over the whole key, and so the frame that every paint,
+    // whole or clipped, draws; empty until the first tick. Message thread (paint runs there or
+    // under its lock).
+    std::optional<int> shownFrame;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TransportButton)
 };

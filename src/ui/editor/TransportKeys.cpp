@@ -180,7 +180,7 @@ StopButton::StopButton (juce::AudioProcessorParameter& synchroStartToUse, juce::
     holdTimer.setCallback ([this]
     {
         holdTimer.stopTimer();
-        repaint();
+        markForRepaint();
     });
 }
 

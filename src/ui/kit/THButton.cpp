@@ -56,9 +56,16 @@ void THButton::setImage (Filmstrip newFilmstrip)
         || newFilmstrip.image.getHeight() != filmstrip.image.getHeight())
         return;
 
+    // Another picture of the same look: repainted whole at once, not left to the timer, which
+    // only sees a change of the look.
     filmstrip = std::move (newFilmstrip);
-    paintedFrame = -1;
-    dirty.set();
+    repaintLook();
+}
+
+void THButton::repaintLook()
+{
+    shownLook = getCurrentLook();
+    repaint();
 }
 
 void THButton::addListener (Listener* listener)    { listeners.insert (listener); }
@@ -75,7 +82,6 @@ void THButton::setToggleState (bool shouldBeOn)
         return;
 
     isOn.store (shouldBeOn);
-    dirty.set();
 }
 
 int THButton::getCurrentFrame() const
@@ -100,9 +106,18 @@ float THButton::getOpacity() const
 
 void THButton::paint (juce::Graphics& g)
 {
-    paintedFrame = getCurrentFrame();
-    paintedOpacity = getOpacity();
-    filmstrip.drawFrame (g, paintedFrame, imageInsets.subtractedFrom (getLocalBounds()).toFloat(), paintedOpacity);
+    // A neighbour's repaint paints the part of the button it covers: that part shows the look
+    // asked for last, like the rest of the button, never a newer one that the timer has not yet
+    // asked to paint over the whole button.
+    const auto look = shownLook.value_or (getCurrentLook());
+    filmstrip.drawFrame (g, look.frame, imageInsets.subtractedFrom (getLocalBounds()).toFloat(), look.opacity);
+}
+
+void THButton::enablementChanged()
+{
+    // PressableWidget repaints the whole button, so the look it paints is asked for here.
+    PressableWidget::enablementChanged();
+    shownLook = getCurrentLook();
 }
 
 void THButton::mouseDown (const juce::MouseEvent& e)
@@ -141,9 +156,7 @@ void THButton::mouseDown (const juce::MouseEvent& e)
     }
 
     showPopupForPress();
-
-    if (tellListeners (&Listener::buttonClicked))
-        dirty.set();
+    tellListeners (&Listener::buttonClicked);
 }
 
 void THButton::mouseUp (const juce::MouseEvent& e)
@@ -158,12 +171,10 @@ void THButton::mouseUp (const juce::MouseEvent& e)
 
     endGesture();
     activeSourceIndex = -1;
-
-    if (tellListeners (&Listener::buttonReleased))
-        dirty.set();
+    tellListeners (&Listener::buttonReleased);
 }
 
-bool THButton::tellListeners (void (Listener::*callback) (THButton*))
+void THButton::tellListeners (void (Listener::*callback) (THButton*))
 {
     // A listener may remove itself, or close the page that owns this button, while it is told.
     const juce::Component::SafePointer<THButton> alive (this);
@@ -175,10 +186,8 @@ bool THButton::tellListeners (void (Listener::*callback) (THButton*))
             (listener->*callback) (this);
 
         if (alive == nullptr)
-            return false;
+            return;
     }
-
-    return true;
 }
 
 void THButton::cancelPress()
@@ -191,7 +200,6 @@ void THButton::cancelPress()
     isPressed = false;
     endGesture();
     activeSourceIndex = -1;
-    dirty.set();
 }
 
 void THButton::endGesture()
@@ -222,7 +230,6 @@ juce::String THButton::getPopupText()
 void THButton::parameterValueChanged (int, float newValue)
 {
     isOn.store (newValue > 0.5f);
-    dirty.set();
 }
 
 void THButton::timerCallback()
@@ -230,7 +237,13 @@ void THButton::timerCallback()
     cancelPressIfHidden();
 
     // Each repaint renders the window again through the OpenGL context; a change that leaves the
-    // same frame at the same opacity is not painted again.
-    if (dirty.take() && (getCurrentFrame() != paintedFrame || getOpacity() != paintedOpacity))
+    // same frame at the same opacity is not painted again. The look is read at every tick, as
+    // owners also change it directly (the highlight).
+    const auto look = getCurrentLook();
+
+    if (shownLook != look)
+    {
+        shownLook = look;
         repaint();
+    }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "DirtyFlag.h"
 #include "EditHistory.h"
 #include "Filmstrip.h"
 #include "PressableWidget.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 /**
@@ -21,8 +21,11 @@
     and tells its listeners.
 
     A press belongs to the mouse source that began it; hiding or disabling the button while held
-    ends its gesture. Parameter changes may arrive on any thread: they only mark the button dirty,
-    and a 30 Hz timer repaints. Everything else runs on the message thread.
+    ends its gesture. Parameter changes may arrive on any thread: they only store the on state.
+    A 30 Hz timer compares the look (frame and opacity) with the one it last asked to be painted and
+    repaints the whole button when it differs; paint draws that asked-for look, so a paint that a
+    neighbour's repaint clips to part of the button never shows another. Everything else runs on the
+    message thread.
 */
 class THButton : public PressableWidget,
                  public juce::AudioProcessorParameter::Listener,
@@ -63,13 +66,20 @@ public:
     /** The on state drawn: the parameter above 0.5, or the button's own state without one. */
     bool getToggleState() const;
 
-    /** Sets the on state of a button without parameter (with one, the parameter decides). */
+    /** Sets the on state of a button without parameter (with one, the parameter decides). The
+        timer paints it; call repaintLook to show it at once. */
     void setToggleState (bool shouldBeOn);
+
+    /** Paints the look for the button's state now over the whole button at once, rather than at
+        the timer's next tick: for owners that change the highlight or the on state themselves.
+        Message thread. */
+    void repaintLook();
 
     /** True while a press is under way. */
     bool isDown() const noexcept { return isPressed; }
 
-    /** The frame paint draws now (Frame selection in the class note). */
+    /** The frame for the button's state now (Frame selection in the class note); paint draws it
+        once the timer has asked for it. */
     int getCurrentFrame() const;
 
     /** Ends the press's gesture and leaves the value where the press put it (a momentary button
@@ -96,7 +106,7 @@ public:
 
     // Parameter callbacks ---------------------------------------------------------------------
 
-    /** Any thread: stores the on state and marks the button dirty; never blocks. */
+    /** Any thread: stores the on state; never blocks. */
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
@@ -106,7 +116,12 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override {}
     void mouseUp (const juce::MouseEvent&) override;
+
+    /** Draws the look the timer last asked for (the look now, before its first tick). */
     void paint (juce::Graphics&) override;
+
+    /** Ends a press as PressableWidget does and repaints in the new opacity. */
+    void enablementChanged() override;
 
 protected:
     juce::String getPopupText() override;
@@ -114,16 +129,27 @@ protected:
     bool wantsPopupNow() const override;
 
 private:
+    // What paint draws: a frame at an opacity.
+    struct Look
+    {
+        int frame;
+        float opacity;
+        bool operator== (const Look& other) const noexcept { return frame == other.frame && opacity == other.opacity; }
+        bool operator!= (const Look& other) const noexcept { return ! operator== (other); }
+    };
+
     void timerCallback() override;
-    bool tellListeners (void (Listener::*callback) (THButton*));  // false when this button is gone
+    void tellListeners (void (Listener::*callback) (THButton*));  // stops when this button is gone
     void endGesture();
+    float getOpacity() const;
+    Look getCurrentLook() const { return { getCurrentFrame(), getOpacity() }; }
 
     Filmstrip filmstrip;
     juce::AudioProcessorParameter* const parameter;
-    DirtyFlag dirty;
-    int paintedFrame = -1;  // message thread (paint runs there or under its lock); -1 forces a paint
-    float paintedOpacity = 1.0f;
-    float getOpacity() const;
+    // The look last asked to be painted over the whole button, and so the look that every paint,
+    // whole or clipped, draws; empty until the first tick. Message thread (paint runs there or
+    // under its lock).
+    std::optional<Look> shownLook;
     bool isPressed = false;
     bool wasOnAtPress = false;
     bool gestureActive = false;

@@ -33,6 +33,8 @@ THFader::THFader (Handler& handlerToUse, Cap cap, int travelPixels)
             grabHeight = capHeight;
     }
 
+    // The owner gives the first value after this; the first tick asks for it to be painted.
+    dirty.set();
     startTimerHz (repaintHz);
 }
 
@@ -65,8 +67,10 @@ juce::Rectangle<int> THFader::getCapBounds() const
 
 void THFader::paint (juce::Graphics& g)
 {
-    const auto bounds = getCapBounds();
-    paintedCapTop = bounds.getY();
+    // A neighbour's repaint paints the part of the fader it covers: that part shows the cap where
+    // it was asked for last, like the rest of the fader, never where the timer has not yet asked
+    // to paint the whole fader.
+    const juce::Rectangle<int> bounds { 0, capTopFor (shownValue.value_or (value.load())), capWidth, capHeight };
 
     if (bounds.getWidth() <= 0 || bounds.getHeight() <= 0 || ! capImage.isValid())
         return;
@@ -242,6 +246,11 @@ void THFader::timerCallback()
 
     // Each repaint renders the window again through the OpenGL context; a value change that leaves
     // the cap on the same pixel is not painted again.
-    if (getCapBounds().getY() != paintedCapTop)
+    const auto now = value.load();
+
+    if (! shownValue.has_value() || capTopFor (now) != capTopFor (*shownValue))
+    {
+        shownValue = now;
         repaint();
+    }
 }

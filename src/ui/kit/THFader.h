@@ -6,6 +6,7 @@
 #include "UnboundedDrag.h"
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <set>
 
 /**
@@ -22,7 +23,10 @@
     when it is touched and released. Every press ends with exactly one release to both: the mouse-up
     of its source, or hiding, disabling or destroying the fader during the press (then without
     moving the cursor). setValue may be called from any thread; everything else runs on the message
-    thread, and only the 30 Hz timer repaints.
+    thread. Only the 30 Hz timer repaints: when the value puts the cap on another pixel than the
+    value it last asked to be painted, it repaints the whole fader. paint draws the cap at that
+    asked-for value, so a paint that a neighbour's repaint clips to part of the fader never shows
+    the cap anywhere else.
 */
 class THFader : public PressableWidget,
                 private juce::Timer
@@ -100,7 +104,8 @@ public:
     void addListener (Listener* listener)    { listeners.insert (listener); }
     void removeListener (Listener* listener) { listeners.erase (listener); }
 
-    /** Where the cap is drawn for the current value, in local coordinates. */
+    /** Where the cap belongs for the current value, in local coordinates; paint draws it there
+        once the timer has asked for it. */
     juce::Rectangle<int> getCapBounds() const;
 
     /** Pixels between value 0 and value 1. */
@@ -133,7 +138,8 @@ public:
     /** Tells the listeners around the handler's double-click. */
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
-    /** Draws the cap, and nothing else: the slot belongs to the background. */
+    /** Draws the cap where the timer last asked for it (at the value now, before its first tick),
+        and nothing else: the slot belongs to the background. */
     void paint (juce::Graphics&) override;
 
 protected:
@@ -162,7 +168,10 @@ private:
     bool isCommandClick = false;
     bool isDragging = false;
     DirtyFlag dirty;
-    int paintedCapTop = -1;  // message thread (paint runs there or under its lock)
+    // The value last asked to be painted over the whole fader, and so the value at which every
+    // paint, whole or clipped, draws the cap; empty until the first tick, which the constructor
+    // asks for. Message thread (paint runs there or under its lock).
+    std::optional<double> shownValue;
     std::set<Listener*> listeners;
     juce::ModifierKeys lastModifiers;
 

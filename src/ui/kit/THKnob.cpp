@@ -33,6 +33,7 @@ THKnob::THKnob (Filmstrip filmstripToUse, juce::AudioProcessorParameter& paramet
     if (filmstrip.image.isValid())
         setSize (filmstrip.getDisplayBounds().getWidth(), filmstrip.getDisplayBounds().getHeight());
 
+    shownFrame = getCurrentFrame();
     parameter.addListener (this);
     startTimerHz (repaintHz);
 }
@@ -69,8 +70,10 @@ juce::String THKnob::getPopupText()
 
 void THKnob::paint (juce::Graphics& g)
 {
-    paintedFrame = getCurrentFrame();
-    filmstrip.drawFrame (g, paintedFrame, getLocalBounds().toFloat());
+    // A neighbour's repaint paints the part of the knob it covers: that part shows the frame asked
+    // for last, like the rest of the knob, never a newer one that the timer has not yet asked to
+    // paint over the whole knob.
+    filmstrip.drawFrame (g, shownFrame, getLocalBounds().toFloat());
 }
 
 //==================================================================================================
@@ -219,6 +222,9 @@ void THKnob::timerCallback()
 
     // Each repaint renders the window again through the OpenGL context; a value change that lands
     // on the frame already shown is not painted again.
-    if (getCurrentFrame() != paintedFrame)
+    if (const auto frame = getCurrentFrame(); frame != shownFrame)
+    {
+        shownFrame = frame;
         repaint();
+    }
 }

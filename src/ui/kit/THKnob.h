@@ -22,8 +22,10 @@
     Every press is one host change gesture and one undo step "Change " and the parameter's name,
     begun through the edit history, so a whole drag undoes as one step. Hiding or disabling the knob
     during a press ends the gesture. Parameter changes may arrive on any thread: they store the
-    value atomically and mark the knob dirty, without a lock, and a 30 Hz timer repaints and
-    refreshes the bubble. Everything else runs on the message thread.
+    value atomically and mark the knob dirty, without a lock, and a 30 Hz timer refreshes the bubble
+    and, when the value shows another frame than the one it last asked to be painted, repaints the
+    whole knob. paint draws that asked-for frame, so a paint that a neighbour's repaint clips to part
+    of the knob never shows another. Everything else runs on the message thread.
 */
 class THKnob : public PressableWidget,
                public juce::AudioProcessorParameter::Listener,
@@ -50,8 +52,8 @@ public:
     /** The last value heard from the parameter (0 to 1). Any thread. */
     double getValue() const noexcept { return value.load(); }
 
-    /** The frame paint draws for the current value: a discrete parameter shows its whole-number
-        step at or below the value. */
+    /** The frame for the current value, which paint draws once the timer has asked for it: a
+        discrete parameter shows its whole-number step at or below the value. */
     int getCurrentFrame() const;
 
     /** The bubble's text: the parameter's name, ": " and its value as text. The bubble sits left
@@ -92,7 +94,7 @@ public:
     /** Sets the default value in a gesture and an undo step of its own. */
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
-    /** Draws the frame of the value. */
+    /** Draws the frame the timer last asked for. */
     void paint (juce::Graphics&) override;
 
 private:
@@ -115,7 +117,9 @@ private:
     UnboundedDrag unboundedDrag;
     EditHistory* const history;
     DirtyFlag dirty;
-    int paintedFrame = -1;  // message thread (paint runs there or under its lock)
+    // The frame last asked to be painted over the whole knob, and so the frame that every paint,
+    // whole or clipped, draws. Message thread (paint runs there or under its lock).
+    int shownFrame = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (THKnob)
 };

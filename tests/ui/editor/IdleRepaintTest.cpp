@@ -28,10 +28,20 @@ namespace
             UiTestSupport::useBuiltArtwork (resources);
         }
 
-        /** Paints the component as its window would, so that it knows what is on the screen. */
+        /** Paints the component as its window would. */
         static void paintOnce (juce::Component& c)
         {
             (void) c.createComponentSnapshot (c.getLocalBounds());
+        }
+
+        /** Paints only the component's two bottom rows, as a neighbour's repaint that takes them in
+            does: that is no paint of the whole component. */
+        static void paintBottomEdge (juce::Component& c)
+        {
+            juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
+            juce::Graphics g (image);
+            g.reduceClipRegion (c.getLocalBounds().removeFromBottom (2));
+            c.paintEntireComponent (g, false);
         }
 
         /** The union of the areas the probe recorded. */
@@ -45,26 +55,6 @@ namespace
 
         std::optional<UiTestSupport::ScopedResourceFolder> resources;
         const std::shared_ptr<GUIAssets> assets = GUIAssets::getInstance();
-    };
-
-    // Counts its own ticks: once it has ticked a few times, every widget timer of the message
-    // thread has ticked too.
-    class TickCounter : private juce::Timer
-    {
-    public:
-        TickCounter() { startTimerHz (30); }
-        ~TickCounter() override { stopTimer(); }
-
-        /** Runs the message loop until this many more ticks have come. */
-        bool waitForTicks (int count)
-        {
-            const auto target = ticks + count;
-            return TestSupport::pumpMessagesUntil ([&] { return ticks >= target; }, generousTimeoutMs);
-        }
-
-    private:
-        void timerCallback() override { ++ticks; }
-        int ticks = 0;
     };
 
     struct MeterCase
@@ -167,14 +157,16 @@ TEST_P (MeterRepaintTest, RepaintsOnlyWhenTheLitLedsChange)
     UiTestSupport::RepaintProbe probe (meter);
     source.leftLevel = c.fromLeft;
     source.rightLevel = c.fromRight;
-    paintOnce (meter);
+    meter.update();
     probe.clear();
 
     meter.update();
-    EXPECT_TRUE (probe.getAreas().empty()) << "what was painted is still current";
+    EXPECT_TRUE (probe.getAreas().empty()) << "what was asked for is still current";
 
+    // A neighbour's repaint that paints part of the meter in between does not stand for its own.
     source.leftLevel = c.toLeft;
     source.rightLevel = c.toRight;
+    paintBottomEdge (meter);
     meter.update();
     EXPECT_EQ (! probe.getAreas().empty(), c.repaints);
     EXPECT_TRUE (meter.getLocalBounds().contains (unionOf (probe)));
@@ -206,9 +198,11 @@ TEST_F (IdleRepaintTest, TheDriveLampRepaintsOnlyWhenItsGlowChanges)
     paintOnce (lamp);
     probe.clear();
 
+    // A neighbour's repaint that paints part of the lamp in between does not stand for its own.
     for (const auto& step : steps)
     {
         source.leftLevel = source.rightLevel = step.level;
+        paintBottomEdge (lamp);
         lamp.update();
         EXPECT_EQ (! probe.getAreas().empty(), step.repaints) << step.level;
         paintOnce (lamp);
@@ -223,16 +217,16 @@ TEST_F (IdleRepaintTest, AnIdleEditorAsksForNoRepaint)
     auto editor = std::make_unique<ReelhouseAudioProcessorEditor> (processor, processor.getParameterState(),
                                                                    std::make_unique<FakeEditorServices> (processor));
     UiTestSupport::RepaintProbe probe (*editor);
-    TickCounter ticks;
+    UiTestSupport::TimerTicks ticks;
 
     // What the editor does once when it opens is done, and the window has been painted.
-    ASSERT_TRUE (ticks.waitForTicks (10));
+    ASSERT_TRUE (ticks.waitFor (10));
     paintOnce (*editor);
     probe.clear();
 
     // The tape stands, nothing sounds and nothing is touched: every widget timer ticks a few
     // times and none of them asks for a repaint.
-    ASSERT_TRUE (ticks.waitForTicks (15));
+    ASSERT_TRUE (ticks.waitFor (15));
 
     for (const auto& area : probe.getAreas())
         ADD_FAILURE() << "repaint asked for " << area.toString();
