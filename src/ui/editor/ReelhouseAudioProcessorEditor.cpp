@@ -60,7 +60,7 @@ ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProc
     sizeToContent();
 
     getAvailableArea = [this] { return ScreenUserArea::find (*getTopLevelComponent()); };
-    windowPlacer.onWindowShown = [this] { fitToScreen (true); };
+    windowPlacer.onWindowChanged = [this] { fitToScreen (true); };
     preferences->addListener (this);
     updateScale();
 

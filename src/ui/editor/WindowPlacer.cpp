@@ -136,8 +136,19 @@ void WindowPlacer::componentVisibilityChanged (juce::Component& component)
         startTimer (frameCheckMs);
     }
 
-    if (onWindowShown != nullptr)
-        onWindowShown();
+    notifyOwner();
+}
+
+void WindowPlacer::componentMovedOrResized (juce::Component& component, bool, bool wasResized)
+{
+    if (wasResized && component.isShowing())
+        notifyOwner();
+}
+
+void WindowPlacer::notifyOwner()
+{
+    if (onWindowChanged != nullptr)
+        onWindowChanged();
 }
 
 void WindowPlacer::timerCallback()
@@ -153,8 +164,7 @@ void WindowPlacer::timerCallback()
         return;
 
     stopTimer();
-    if (onWindowShown != nullptr)
-        onWindowShown();
+    notifyOwner();
 }
 
 void WindowPlacer::componentBeingDeleted (juce::Component& component)

@@ -27,9 +27,10 @@ public:
     explicit WindowPlacer (juce::Component& content);
     ~WindowPlacer() override;
 
-    /** Told when the window has come on screen, and again when its frame has become known: the
-        moments at which the owner fits the content to the screen and places the window. */
-    std::function<void()> onWindowShown;
+    /** Told when the window has come on screen, when it has changed size while on screen (a bar
+        of the app's own may come and go) and when its frame has become known: the moments at
+        which the owner fits the content to the screen and places the window. */
+    std::function<void()> onWindowChanged;
 
     /** Follows the content to its current top-level window; the owner calls it whenever the
         content's parents change. */
@@ -54,11 +55,13 @@ public:
 
 private:
     void componentVisibilityChanged (juce::Component& component) override;
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
     void componentBeingDeleted (juce::Component& component) override;
     void timerCallback() override;
 
     void stopWatching();
     bool isFrameKnown() const;
+    void notifyOwner();
     juce::BorderSize<int> getFrame() const;
 
     juce::Component& content;

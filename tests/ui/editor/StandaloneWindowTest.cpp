@@ -103,9 +103,8 @@ namespace
             TestSupport::pumpMessages (100);
             EXPECT_TRUE (shown->isShowing());
             EXPECT_TRUE (screen.contains (outerBounds())) << outerBounds().toString() << " on " << screen.toString();
-            EXPECT_EQ (editor->getScreenBounds().getY() - outerBounds().getY(),
-                       shown->isUsingNativeTitleBar() ? shown->getPeer()->getFrameSize().getTop() : shown->getTitleBarHeight() + 1)
-                << "the title bar is above the editor";
+            EXPECT_EQ (editor->getScreenBounds().getY() - outerBounds().getY(), shown->getTitleBarHeight() + 1)
+                << "the title bar and the border's top are above the editor, on the screen too";
         }
 
         void click (juce::Component& target)
