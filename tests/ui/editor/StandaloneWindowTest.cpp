@@ -301,3 +301,34 @@ TEST_F (StandaloneWindowTest, AFrameKnownOnlyAfterMappingIsBroughtOnScreenToo)
     framed.removeComponentListener (&moves);
     framed.clearContentComponent();
 }
+
+// In a plug-in the host owns the window: the editor fits its size to the screen but never moves
+// the window it sits in, wherever the host put it.
+TEST_F (StandaloneWindowTest, AHostsWindowIsNeverMoved)
+{
+    const juce::Rectangle<int> screenArea { 0, 0, 1280, 720 };
+    const ScreenUserArea::ScopedStandIn screen (screenArea);
+    preferences->setScale (2.0f);
+
+    const auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_VST3);
+    juce::DocumentWindow host ("Host", juce::Colours::black, juce::DocumentWindow::closeButton);
+    host.setContentOwned (processor->createEditorIfNeeded(), true);
+    host.setTopLeftPosition (900, 500);
+    host.setVisible (true);
+    shown = &host;
+    editor = dynamic_cast<ReelhouseAudioProcessorEditor*> (processor->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return host.isShowing(); }));
+    presenter = &MenuTestSupport::holdPresenter (editor->getMenuArea());
+
+    EXPECT_NEAR (editor->getContentScale(), 1.0f, 0.001f);
+    EXPECT_EQ (sizesMarked (openSettingsMenu(), "(ticked)"), "100%");
+    ASSERT_TRUE (MenuTestSupport::choose (*presenter->menu, sizeMenu + "75%"));
+    presenter->closeMenu();
+    ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return std::abs (editor->getContentScale() - 0.75f) < 0.001f; }));
+
+    TestSupport::pumpMessages (100);
+    EXPECT_EQ (host.getPosition(), juce::Point<int> (900, 500));
+
+    host.clearContentComponent();
+}
