@@ -141,9 +141,9 @@ void ReelhouseAudioProcessorEditor::fitToScreen (bool placeWindow)
 {
     const auto area = getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>();
     const auto wanted = getScaleThatFits (preferences->getScale(), getRoomForContent (area));
-    const auto resized = std::abs (wanted - getContentScale()) > scaleTolerance;
+    const auto sizeChanged = std::abs (wanted - getContentScale()) > scaleTolerance;
 
-    if (resized)
+    if (sizeChanged)
     {
         contentWrapper.setTransform (juce::AffineTransform::scale (wanted));
         sizeToContent();
@@ -152,7 +152,7 @@ void ReelhouseAudioProcessorEditor::fitToScreen (bool placeWindow)
     // The app's window grows and shrinks from its top-left corner, and the framework centred it
     // for whatever size it had when it was made: only a placement after the size is final keeps
     // its title bar on the screen. A window that fits stays where the user put it.
-    if (isStandalone && (resized || placeWindow))
+    if (isStandalone && (sizeChanged || placeWindow))
         windowPlacer.placeWithin (area);
 }
 
