@@ -1,6 +1,7 @@
 #include "MenuArea.h"
 #include "FaceWidgets.h"
 #include "PatchMenu.h"
+#include "WindowSizeSource.h"
 #include "WindowSizes.h"
 #include "core/EditorView.h"
 #include "core/ParamIDs.h"
@@ -491,12 +492,17 @@ juce::PopupMenu MenuArea::createSettingsMenu()
     knobs.addItem (menuItem ("Circular Drag", true, circular, [shared = preferences] { shared->setCircularMode (true); }));
     menu.addSubMenu ("Knob Control", knobs);
 
+    // The tick goes by the size on screen, which the window brings down from the stored one when
+    // the screen is too small; sizes the screen has no room for are offered greyed, so that no
+    // choice shows another size than the one chosen.
     juce::PopupMenu sizes;
-    const auto scale = (double) prefs.getScale();
+    const auto* window = findParentComponentOfClass<WindowSizeSource>();
+    const auto shown = window != nullptr ? (double) window->getContentScale() : (double) prefs.getScale();
     for (const auto factor : WindowSizes::offeredScales)
     {
-        const auto current = std::abs (factor - scale) < windowSizeTolerance;
-        sizes.addItem (menuItem (juce::String (juce::roundToInt (factor * percent)) + "%", true, current,
+        const auto current = std::abs (factor - shown) < windowSizeTolerance;
+        const auto fits = window == nullptr || window->canShowScale ((float) factor);
+        sizes.addItem (menuItem (juce::String (juce::roundToInt (factor * percent)) + "%", fits, current,
                                  current ? std::function<void()>() : [shared = preferences, factor] { shared->setScale ((float) factor); }));
     }
     menu.addSubMenu ("Window Size", sizes);

@@ -2,6 +2,7 @@
 #include "WindowSizes.h"
 #include "ui/kit/DefaultLookAndFeel.h"
 #include "ui/kit/GUIHelpers.h"
+#include "ui/kit/ScreenUserArea.h"
 #include <cmath>
 #include <iterator>
 
@@ -38,6 +39,7 @@ ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProc
       services (std::move (servicesToUse)),
       mainArea (p, state, *services),
       menuArea (p, state, *services),
+      isStandalone (p.wrapperType == juce::AudioProcessor::wrapperType_Standalone),
       weakThis (this)
 {
     setOpaque (true);
@@ -57,7 +59,8 @@ ReelhouseAudioProcessorEditor::ReelhouseAudioProcessorEditor (ReelhouseAudioProc
 
     sizeToContent();
 
-    getAvailableArea = [this] { return findAvailableArea(); };
+    getAvailableArea = [this] { return ScreenUserArea::find (*getTopLevelComponent()); };
+    windowPlacer.onWindowChanged = [this] { fitToScreen (true); };
     preferences->addListener (this);
     updateScale();
 
@@ -131,39 +134,49 @@ float ReelhouseAudioProcessorEditor::getScaleThatFits (float storedScale, juce::
 
 void ReelhouseAudioProcessorEditor::updateScale()
 {
-    const auto wanted = getScaleThatFits (preferences->getScale(), getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>());
-
-    if (std::abs (wanted - getContentScale()) <= scaleTolerance)
-        return;
-
-    contentWrapper.setTransform (juce::AffineTransform::scale (wanted));
-    sizeToContent();
+    fitToScreen (false);
 }
 
-juce::Rectangle<int> ReelhouseAudioProcessorEditor::findAvailableArea() const
+void ReelhouseAudioProcessorEditor::fitToScreen (bool placeWindow)
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-    const auto* display = isShowing() ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
-    if (display == nullptr)
+    const auto area = getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>();
+    const auto wanted = getScaleThatFits (preferences->getScale(), getRoomForContent (area));
+    const auto sizeChanged = std::abs (wanted - getContentScale()) > scaleTolerance;
+
+    if (sizeChanged)
+    {
+        contentWrapper.setTransform (juce::AffineTransform::scale (wanted));
+        sizeToContent();
+    }
+
+    // The app's window grows and shrinks from its top-left corner, and the framework centred it
+    // for whatever size it had when it was made: only a placement after the size is final keeps
+    // its title bar on the screen. A window that fits stays where the user put it.
+    if (isStandalone && (sizeChanged || placeWindow))
+        windowPlacer.placeWithin (area);
+}
+
+juce::Rectangle<int> ReelhouseAudioProcessorEditor::getRoomForContent (juce::Rectangle<int> availableArea) const
+{
+    if (availableArea.isEmpty())
         return {};
 
-    auto area = display->userArea;
+    // A screen too small for even the decoration still fits nothing, rather than everything as an
+    // unknown screen would.
+    const auto room = windowPlacer.getDecoration().subtractedFrom (availableArea);
+    return room.withSize (juce::jmax (1, room.getWidth()), juce::jmax (1, room.getHeight()));
+}
 
-    // The window around the editor takes its share of the screen too: the standalone app's title
-    // bar and the frame the window manager draws.
-    if (auto* top = getTopLevelComponent(); top != nullptr && top != this)
-        area = area.withSizeKeepingCentre (juce::jmax (0, area.getWidth() - (top->getWidth() - getWidth())),
-                                           juce::jmax (0, area.getHeight() - (top->getHeight() - getHeight())));
-    if (auto* peer = getPeer())
-        if (const auto frame = peer->getFrameSizeIfPresent())
-            area = frame->subtractedFrom (area);
-
-    return area;
+bool ReelhouseAudioProcessorEditor::canShowScale (float scale) const
+{
+    const auto area = getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>();
+    return std::abs (getScaleThatFits (scale, getRoomForContent (area)) - juce::jlimit (minimumScale, maximumScale, scale)) <= scaleTolerance;
 }
 
 void ReelhouseAudioProcessorEditor::parentHierarchyChanged()
 {
     juce::AudioProcessorEditor::parentHierarchyChanged();
+    windowPlacer.updateWindow();
     updateScale();
 }
 

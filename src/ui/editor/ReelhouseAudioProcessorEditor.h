@@ -6,6 +6,8 @@
 #include "PluginContentWrapper.h"
 #include "SampleDropOverlay.h"
 #include "UnsupportedStateOverlay.h"
+#include "WindowPlacer.h"
+#include "WindowSizeSource.h"
 #include "core/ReelhouseAudioProcessor.h"
 #include "ui/kit/WindowEventPump.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,14 +22,16 @@ class DefaultLookAndFeel;
     in one content component laid out in a base frame of 950 x 679, scales that content as one
     transform by the "scale" preference, draws through an OpenGL context, turns inert while the
     host has handed over a session in a newer state format, opens a dropped cassette and answers the
-    global keys (undo, redo, leaving MIDI learn).
+    global keys (undo, redo, leaving MIDI learn). In the Standalone app it also keeps its own window,
+    title bar included, on the screen.
 
     Message thread, except unsupportedPluginStateChanged, which any thread may call.
 */
 class ReelhouseAudioProcessorEditor : public juce::AudioProcessorEditor,
                                       public juce::FileDragAndDropTarget,
                                       public ReelhouseAudioProcessor::UIListener,
-                                      public Preferences::Listener
+                                      public Preferences::Listener,
+                                      public WindowSizeSource
 {
 public:
     /** The window's size at scale 1, the content's base frame. */
@@ -85,10 +89,11 @@ public:
     void preferencesChanged (Preferences& preferences) override;
 
     /** Shows the content at the "scale" preference, kept within the offered 0.5 to 2, or, when a
-        window of that scale would not fit the available area, at the largest offered scale that
-        does (the smallest when none does). The preference itself stays as it is, so a larger
-        screen shows the stored size again. Nothing changes when the scale to show differs from
-        the current one by no more than 0.01. */
+        window of that scale would not fit the available area with the window's decoration, at the
+        largest offered scale that does (the smallest when none does). The preference itself stays
+        as it is, so a larger screen shows the stored size again. Nothing changes when the scale to
+        show differs from the current one by no more than 0.01. In the Standalone app a change of
+        size then moves the app's window back onto the screen where it would stick out. */
     void updateScale();
 
     /** The scale to show for a stored scale in an area of that size: the stored one when a window
@@ -96,13 +101,18 @@ public:
         one. An empty area fits every window. Any thread. */
     static float getScaleThatFits (float storedScale, juce::Rectangle<int> availableArea);
 
-    /** The area the window may take on screen: the user area (the display without its panels) of
-        the display the window is on, or of the main display before it is on screen, less the
-        frame that the window's top level draws around the editor. Empty when there is no display.
-        Tests put their own in place, then call updateScale. */
+    /** The screen area that the whole window, its title bar and frame included, may take: the
+        user area (the display without its panels) of the display the window is on, or of the main
+        display before it is on screen. Empty when there is no display. Tests put their own in
+        place, then call updateScale. */
     std::function<juce::Rectangle<int>()> getAvailableArea;
 
-    /** Checks the scale again once the window is on screen, where its display is known. */
+    /** True when a window of that scale factor, with its decoration, fits the available area, so
+        that choosing that size shows it. The size the window shows always qualifies. */
+    bool canShowScale (float scale) const override;
+
+    /** Follows the window around the editor, and checks the scale again once the window is on
+        screen, where its display is known. */
     void parentHierarchyChanged() override;
 
     /** Enables or disables the face and the menu bar and shows or hides the cover, by whether a
@@ -110,7 +120,7 @@ public:
     void updateUnsupportedState();
 
     /** The content's current scale factor. */
-    float getContentScale() const;
+    float getContentScale() const override;
 
     // The window's parts, for the window's own pieces and for tests.
     PluginContentWrapper& getContentWrapper() noexcept { return contentWrapper; }
@@ -123,7 +133,8 @@ public:
 private:
     void sizeToContent();
     bool acceptsDrops() const;
-    juce::Rectangle<int> findAvailableArea() const;
+    void fitToScreen (bool placeWindow);
+    juce::Rectangle<int> getRoomForContent (juce::Rectangle<int> availableArea) const;
 
     // Installed before any component exists, so every font of the window maps to our typefaces.
     std::shared_ptr<DefaultLookAndFeel> defaultLookAndFeel;
@@ -140,6 +151,9 @@ private:
     // The context's thread reads input off the shared connection; this sees that it gets handled.
     WindowEventPump windowEventPump;
     PluginContentWrapper contentWrapper;
+    // The Standalone app's window is ours to keep on screen; a host's never is.
+    const bool isStandalone;
+    WindowPlacer windowPlacer { *this };
 
     // Made on the message thread in the constructor, so other threads only ever copy it.
     const juce::Component::SafePointer<ReelhouseAudioProcessorEditor> weakThis;
