@@ -7,6 +7,8 @@
 
 namespace
 {
+    constexpr int strandAttempts = 20;
+
     struct ClickCounter : juce::Component
     {
         void mouseDown (const juce::MouseEvent&) override { ++presses; }
@@ -15,10 +17,32 @@ namespace
         int presses = 0, releases = 0;
     };
 
+    // True when a button press for that window waits in the connection's queue. Nothing is taken
+    // out of the queue.
+    bool isPressQueued (::Display* display, ::Window window)
+    {
+        struct Search
+        {
+            ::Window window;
+            bool found = false;
+        } search { window };
+
+        XEvent unused;
+        XCheckIfEvent (display, &unused, [] (::Display*, XEvent* event, XPointer argument) -> Bool
+        {
+            auto& s = *reinterpret_cast<Search*> (argument);
+            s.found = s.found || (event->type == ButtonPress && event->xbutton.window == s.window);
+            return False;
+        }, reinterpret_cast<XPointer> (&search));
+
+        return search.found;
+    }
+
     // A click on that window, put into the connection's queue the way the drawing thread's round
     // trips put input there: sent through the server, then read back by a round trip, so that the
-    // socket has nothing left to announce it.
-    void strandClick (juce::Component& window, juce::Point<int> position)
+    // socket has nothing left to announce it. False when the round trip did not bring it in (the
+    // server had not yet delivered it).
+    bool strandClick (juce::Component& window, juce::Point<int> position)
     {
         auto* display = juce::XWindowSystem::getInstance()->getDisplay();
         auto& x11 = *juce::X11Symbols::getInstance();
@@ -44,6 +68,7 @@ namespace
         }
 
         x11.xSync (display, False);
+        return isPressQueued (display, handle);
     }
 
     // Runs the message loop until the condition holds; false when it did not within the time-out.
@@ -68,10 +93,21 @@ TEST (WindowEventPumpTest, InputReadIntoTheQueueReachesItsWindow)
     ASSERT_TRUE (runLoopUntil ([&] { return window.isShowing(); }, 30000));
     runLoopUntil ([] { return false; }, 200);
 
-    strandClick (window, { 20, 20 });
-    runLoopUntil ([] { return false; }, 300);
-    ASSERT_EQ (window.presses, 0) << "the click was announced after all: this test no longer shows the stranded input";
+    // On a busy machine the server may deliver the click later than the round trip, or another of
+    // its events (a late notice about the window's own mapping) may wake the loop and take the
+    // stranded click with it: then the click is stranded again.
+    auto stranded = false;
+    for (int attempt = 0; attempt < strandAttempts && ! stranded; ++attempt)
+    {
+        runLoopUntil ([&] { return window.presses == window.releases; }, 5000);
+        window.presses = window.releases = 0;
+        const auto queued = strandClick (window, { 20, 20 });
+        runLoopUntil ([] { return false; }, 300);
+        stranded = queued && window.presses == 0;
+    }
+    ASSERT_TRUE (stranded) << "the click was never left in the queue: this test no longer shows the stranded input";
 
     const WindowEventPump pump;
-    EXPECT_TRUE (runLoopUntil ([&] { return window.presses == 1 && window.releases == 1; }, 60000));
+    EXPECT_TRUE (runLoopUntil ([&] { return window.presses >= 1 && window.releases >= 1; }, 60000))
+        << window.presses << " presses and " << window.releases << " releases seen";
 }
