@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <cmath>
+#include <optional>
 
 // The built VST3 driven as a DAW drives it: MIDI in, audio out on its seven buses, and its state
 // saved from one instance and restored into another.
@@ -14,6 +15,7 @@ namespace
     constexpr double toneHz = 441.0;
     constexpr juce::uint32 settleMs = 2000;
     constexpr juce::uint32 waitTimeoutMs = 180000;
+    const juce::String firstStartPatchName { "Humvale" };
 
     enum Bus { mainOut = 0, track1Out = 1, numBuses = 7 };
     using BusLevels = std::array<float, numBuses>;
@@ -94,7 +96,7 @@ namespace
         // reopening a project does. (An instance prepared first loads its default patch on the
         // plug-in's own message thread and reports each parameter to the host from there; the
         // host's VST3 hosting queues such reports and may hand them back after a state that
-        // arrives while the patch is still loading.)
+        // arrives while the patch is still loading: see waitUntilStartedUp.)
         static std::unique_ptr<juce::AudioPluginInstance> createWithState (const juce::MemoryBlock& state)
         {
             auto instance = create (false);
@@ -156,16 +158,118 @@ namespace
             return crossings > 1 ? (crossings - 1) * sampleRate / (lastCrossing - firstCrossing) : 0.0;
         }
 
-        // Loads a session whose tracks 1 to tonedTracks hold tones, and waits until each of them
-        // sounds on its own bus.
+        // Loads a session whose tracks 1 to tonedTracks hold tones into a fresh instance that plays,
+        // once that instance has started; waits until each toned track sounds on its own bus, and
+        // checks that the plug-in runs with the session.
         static void loadSession (juce::AudioPluginInstance& instance, const juce::MemoryBlock& state, int tonedTracks)
         {
+            EXPECT_TRUE (waitUntilStartedUp (instance)) << "the first-start patch did not come in; " << describeSession (instance);
             instance.setStateInformation (state.getData(), (int) state.getSize());
             settle (instance);
             std::vector<int> tracks;
             for (int track = 1; track <= tonedTracks; ++track)
                 tracks.push_back (track);
-            EXPECT_TRUE (waitUntilTracksSound (instance, tracks)) << "the session's samples did not load";
+            EXPECT_TRUE (waitUntilTracksSound (instance, tracks)) << "the session's samples did not load; " << describeSession (instance);
+            expectInForce (instance, state);
+        }
+
+        // Waits until a fresh instance that plays has its first-start patch in force, which the
+        // plug-in loads on its own message thread once its first pack scan has ended. A state must
+        // not reach it while that patch loads: JUCE's VST3 hosting keeps each parameter change
+        // that the plug-in reports from a thread other than the host's message thread, and hands
+        // it to the plug-in's controller later, from the host's message loop. What it kept it hands
+        // over at the start of its setStateInformation, but a change reported after that and
+        // before the plug-in takes the state reaches the plug-in after the state, and the patch's
+        // noise, tape length and wobble replace the session's (the host itself then reads the
+        // session's values). So, as the program-list test does, a session goes into a playing
+        // instance only once it has started; a host reopening a project sets the state before it
+        // starts the audio (createWithState). False when the patch did not come in in time.
+        static bool waitUntilStartedUp (juce::AudioPluginInstance& instance)
+        {
+            const auto deadline = juce::Time::getMillisecondCounter() + waitTimeoutMs;
+            for (;;)
+            {
+                if (const auto saved = PluginHost::getComponentState (instance))
+                    if (saved->getStringAttribute ("Name") == firstStartPatchName)
+                        return true;
+
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    return false;
+                render (instance, 5);
+            }
+        }
+
+        // What the session states (its name, every parameter value and each track's source) is
+        // what the plug-in runs with, as it saves it for the host.
+        static void expectInForce (juce::AudioPluginInstance& instance, const juce::MemoryBlock& session)
+        {
+            const auto stated = PluginHost::unwrapComponentState (session);
+            const auto saved = PluginHost::getComponentState (instance);
+            ASSERT_NE (stated, nullptr);
+            ASSERT_NE (saved, nullptr) << "the instance saved no state";
+
+            juce::StringArray differences;
+            if (saved->getStringAttribute ("Name") != stated->getStringAttribute ("Name"))
+                differences.add ("the name");
+
+            for (auto* parameter : stated->getChildWithTagNameIterator ("PARAM"))
+            {
+                const auto id = parameter->getStringAttribute ("id");
+                const auto value = parameter->getDoubleAttribute ("value");
+                const auto* kept = saved->getChildByAttribute ("id", id);
+                if (kept == nullptr || std::abs (kept->getDoubleAttribute ("value") - value) > 1.0e-4 * juce::jmax (1.0, std::abs (value)))
+                    differences.add (id);
+            }
+
+            for (int track = 1; track <= 4; ++track)
+                if (sampleLocation (*saved, track) != sampleLocation (*stated, track))
+                    differences.add ("the source of track " + juce::String (track));
+
+            EXPECT_TRUE (differences.isEmpty()) << "the plug-in does not run with the session it was given: "
+                                                << differences.joinIntoString (", ") << " differ; " << describeSession (instance);
+        }
+
+        // What the plug-in runs with, for a failure to say: the session's name, its noise level and
+        // tape length beside what the host reads for them (they differ when the host handed the
+        // plug-in a change after a state), the tape's mode, each track's sample and clip, and, when
+        // given, what each bus was heard to carry.
+        static std::string describeSession (juce::AudioPluginInstance& instance, std::optional<BusLevels> heard = {})
+        {
+            const auto saved = PluginHost::getComponentState (instance);
+            if (saved == nullptr)
+                return "the instance saved no state";
+
+            juce::String text;
+            text << "in force: \"" << saved->getStringAttribute ("Name") << "\"";
+            for (auto* id : { "noise_level", "tape_length" })
+            {
+                const auto* kept = saved->getChildByAttribute ("id", id);
+                text << ", " << id << " " << (kept != nullptr ? juce::String (kept->getDoubleAttribute ("value"), 4) : juce::String ("missing"));
+                if (auto* hosted = instance.getParameters()[parameterIndex (id)])
+                    text << " (the host reads " << hosted->getText (hosted->getValue(), 32) << ")";
+            }
+            text << ", a " << (saved->getIntAttribute ("tapeLengthMode") == 1 ? "linear" : "looped") << " tape";
+
+            for (int track = 1; track <= 4; ++track)
+            {
+                text << "; track " << track << ": ";
+                const auto* sample = findSample (*saved, track);
+                const auto location = sampleLocation (*saved, track);
+                if (sample == nullptr || location.isEmpty())
+                    text << "empty";
+                else
+                    text << location.fromLastOccurrenceOf ("/", false, false) << " from " << sample->getDoubleAttribute ("start")
+                         << " to " << sample->getDoubleAttribute ("end") << " s";
+            }
+
+            if (heard.has_value())
+            {
+                text << "; heard: main " << (*heard)[mainOut];
+                for (int bus = 1; bus < numBuses; ++bus)
+                    text << ", bus " << bus << " " << (*heard)[(size_t) bus];
+            }
+
+            return text.toStdString();
         }
 
         // Plays the tape until the tracks sound, each on its own bus: a host's state is in force and
@@ -218,10 +322,14 @@ namespace
             render (instance, 1, note (37, false));
             const auto held = render (instance, 300, note (60, true));
             render (instance, 1, note (60, false));
+            return busLevels (instance, held, 100 * blockSize);
+        }
 
+        static BusLevels busLevels (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& audio, int from)
+        {
             BusLevels levels {};
             for (int bus = 0; bus < numBuses; ++bus)
-                levels[(size_t) bus] = busLevel (instance, held, bus, 100 * blockSize);
+                levels[(size_t) bus] = busLevel (instance, audio, bus, from);
             return levels;
         }
 
@@ -370,12 +478,25 @@ namespace
         static juce::String sampleLocation (juce::AudioPluginInstance& instance, int track)
         {
             if (const auto state = PluginHost::getComponentState (instance))
-                if (auto* tracks = state->getChildByName ("Tracks"))
-                    for (auto* node : tracks->getChildWithTagNameIterator ("Track"))
-                        if (node->getIntAttribute ("number") == track)
-                            if (auto* sample = node->getChildByName ("Sample"))
-                                return sample->getStringAttribute ("location");
+                return sampleLocation (*state, track);
             return {};
+        }
+
+        static juce::String sampleLocation (const juce::XmlElement& state, int track)
+        {
+            if (const auto* sample = findSample (state, track))
+                return sample->getStringAttribute ("location");
+            return {};
+        }
+
+        // A track's clip in a session's state; null when the state has none for it.
+        static const juce::XmlElement* findSample (const juce::XmlElement& state, int track)
+        {
+            if (auto* tracks = state.getChildByName ("Tracks"))
+                for (auto* node : tracks->getChildWithTagNameIterator ("Track"))
+                    if (node->getIntAttribute ("number") == track)
+                        return node->getChildByName ("Sample");
+            return nullptr;
         }
 
         // Waits until the face has been drawn where a key lies (the window maps and paints on the
@@ -466,13 +587,14 @@ TEST_F (PlaybackHostTest, NotesPlayTheTapeAtPitch)
 TEST_F (PlaybackHostTest, TransportKeysStartAndStopTheTapeAndRoutingReachesTheBuses)
 {
     loadSession (*plugin, cleanSession ({ writeTone (folder) }), 1);
-    EXPECT_LT (busLevel (*plugin, render (*plugin, 20), mainOut), 1.0e-4f);
+    EXPECT_LT (busLevel (*plugin, render (*plugin, 20), mainOut), 1.0e-4f) << describeSession (*plugin);
 
     const auto playing = render (*plugin, 200, note (38, true));   // the play key
-    EXPECT_GT (busLevel (*plugin, playing, mainOut, 100 * blockSize), 0.05f);
-    EXPECT_GT (busLevel (*plugin, playing, track1Out, 100 * blockSize), 0.01f);
+    const auto heard = busLevels (*plugin, playing, 100 * blockSize);
+    EXPECT_GT (heard[mainOut], 0.05f) << describeSession (*plugin, heard);
+    EXPECT_GT (heard[track1Out], 0.01f) << describeSession (*plugin, heard);
     for (int bus = 2; bus <= 4; ++bus)
-        EXPECT_LT (busLevel (*plugin, playing, bus, 100 * blockSize), 1.0e-4f) << bus;
+        EXPECT_LT (heard[(size_t) bus], 1.0e-4f) << bus << "; " << describeSession (*plugin, heard);
 
     render (*plugin, 1, note (38, false));
     const auto stopped = render (*plugin, 300, note (36, true));   // the stop key

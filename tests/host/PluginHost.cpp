@@ -40,18 +40,22 @@ juce::MemoryBlock PluginHost::wrapComponentState (const juce::MemoryBlock& compo
     return wrapped;
 }
 
-std::unique_ptr<juce::XmlElement> PluginHost::getComponentState (juce::AudioPluginInstance& instance)
+std::unique_ptr<juce::XmlElement> PluginHost::unwrapComponentState (const juce::MemoryBlock& hostState)
 {
-    juce::MemoryBlock saved;
-    instance.getStateInformation (saved);
-
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
     const auto* component = wrapper != nullptr ? wrapper->getChildByName ("IComponent") : nullptr;
     juce::MemoryBlock componentState;
     if (component == nullptr || ! componentState.fromBase64Encoding (component->getAllSubText()))
         return {};
 
     return juce::AudioProcessor::getXmlFromBinary (componentState.getData(), (int) componentState.getSize());
+}
+
+std::unique_ptr<juce::XmlElement> PluginHost::getComponentState (juce::AudioPluginInstance& instance)
+{
+    juce::MemoryBlock saved;
+    instance.getStateInformation (saved);
+    return unwrapComponentState (saved);
 }
 
 juce::StringArray PluginHost::getProgramNames (juce::AudioPluginInstance& instance)

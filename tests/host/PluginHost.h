@@ -16,6 +16,10 @@ namespace PluginHost
         wrapper, ready for setStateInformation of a hosted instance. */
     juce::MemoryBlock wrapComponentState (const juce::MemoryBlock& componentState);
 
+    /** The plug-in's own state inside a state as a VST3 host stores it (wrapComponentState's
+        reverse), as XML; null when there is none. */
+    std::unique_ptr<juce::XmlElement> unwrapComponentState (const juce::MemoryBlock& hostState);
+
     /** The plug-in's own state inside what a hosted instance saved, as XML; null when there is none. */
     std::unique_ptr<juce::XmlElement> getComponentState (juce::AudioPluginInstance& instance);
 
