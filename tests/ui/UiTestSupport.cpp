@@ -242,3 +242,17 @@ bool UiTestSupport::TimerTicks::waitFor (int count)
     const auto target = ticks + count;
     return TestSupport::pumpMessagesUntil ([&] { return ticks >= target; }, timeoutMs);
 }
+
+void UiTestSupport::clickThroughPeer (juce::Component& window, juce::Component& target, juce::int64& eventTime)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr)
+        return;
+
+    constexpr juce::int64 stepMs = 50;
+    const auto at = window.getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat() * window.getDesktopScaleFactor();
+
+    for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, eventTime += stepMs);
+}

@@ -31,6 +31,11 @@ namespace UiTestSupport
         keeps it, when the artwork has been drawn; otherwise leaves it alone. */
     void useBuiltArtwork (std::optional<ScopedResourceFolder>& holder);
 
+    /** A click on the target's centre as the window system delivers it to the window holding it:
+        a move there, a press and a release through the window's peer, each 50 ms after the one
+        before from the given event time, which it advances. The window must be on screen. */
+    void clickThroughPeer (juce::Component& window, juce::Component& target, juce::int64& eventTime);
+
     /** The direct children of the component that are of that type. */
     template <typename Type>
     std::vector<Type*> childrenOfType (const juce::Component& parent)

@@ -50,15 +50,8 @@ namespace
 
         void click (juce::Component& target)
         {
-            auto* peer = editor->getPeer();
-            ASSERT_NE (peer, nullptr);
-            const auto at = editor->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat()
-                            * editor->getDesktopScaleFactor();
-
-            for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                        eventTime += 50);
+            ASSERT_NE (editor->getPeer(), nullptr);
+            UiTestSupport::clickThroughPeer (*editor, target, eventTime);
         }
 
         /** Opens the Library menu with a click and chooses the patch at that path in it. */

@@ -107,17 +107,20 @@ namespace
                 << "the title bar and the border's top are above the editor, on the screen too";
         }
 
+        /** Shows the processor's editor in a window of the test's own, at that place on screen. */
+        void showEditorIn (juce::DocumentWindow& window, juce::AudioProcessor& processor, juce::Point<int> position)
+        {
+            window.setContentOwned (processor.createEditorIfNeeded(), true);
+            window.setTopLeftPosition (position);
+            window.setVisible (true);
+            shown = &window;
+            editor = dynamic_cast<ReelhouseAudioProcessorEditor*> (processor.getActiveEditor());
+        }
+
         void click (juce::Component& target)
         {
-            auto* peer = shown->getPeer();
-            ASSERT_NE (peer, nullptr);
-            const auto at = shown->getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat()
-                            * shown->getDesktopScaleFactor();
-
-            for (const auto buttons : { juce::ModifierKeys(), juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
-                peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, buttons,
-                                        juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                        eventTime += 50);
+            ASSERT_NE (shown->getPeer(), nullptr);
+            UiTestSupport::clickThroughPeer (*shown, target, eventTime);
         }
 
         /** Opens the settings menu with a click on its button, as the user does, and keeps it. */
@@ -262,11 +265,7 @@ TEST_F (StandaloneWindowTest, AFrameKnownOnlyAfterMappingIsBroughtOnScreenToo)
     const auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_Standalone);
     juce::DocumentWindow framed ("Spoolwick", juce::Colours::black, juce::DocumentWindow::closeButton);
     framed.setUsingNativeTitleBar (true);
-    framed.setContentOwned (processor->createEditorIfNeeded(), true);
-    framed.setTopLeftPosition (0, 0);
-    framed.setVisible (true);
-    shown = &framed;
-    editor = dynamic_cast<ReelhouseAudioProcessorEditor*> (processor->getActiveEditor());
+    showEditorIn (framed, *processor, { 0, 0 });
     ASSERT_NE (editor, nullptr);
 
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return framed.isShowing(); }));
@@ -312,11 +311,7 @@ TEST_F (StandaloneWindowTest, AHostsWindowIsNeverMoved)
 
     const auto processor = juce::createPluginFilterOfType (juce::AudioProcessor::wrapperType_VST3);
     juce::DocumentWindow host ("Host", juce::Colours::black, juce::DocumentWindow::closeButton);
-    host.setContentOwned (processor->createEditorIfNeeded(), true);
-    host.setTopLeftPosition (900, 500);
-    host.setVisible (true);
-    shown = &host;
-    editor = dynamic_cast<ReelhouseAudioProcessorEditor*> (processor->getActiveEditor());
+    showEditorIn (host, *processor, { 900, 500 });
     ASSERT_NE (editor, nullptr);
     ASSERT_TRUE (TestSupport::pumpMessagesUntil ([&] { return host.isShowing(); }));
     presenter = &MenuTestSupport::holdPresenter (editor->getMenuArea());
