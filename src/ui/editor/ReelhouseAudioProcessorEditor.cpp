@@ -139,7 +139,7 @@ void ReelhouseAudioProcessorEditor::updateScale()
 
 void ReelhouseAudioProcessorEditor::fitToScreen (bool placeWindow)
 {
-    const auto area = getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>();
+    const auto area = findAvailableArea();
     const auto wanted = getScaleThatFits (preferences->getScale(), getRoomForContent (area));
     const auto sizeChanged = std::abs (wanted - getContentScale()) > scaleTolerance;
 
@@ -156,6 +156,11 @@ void ReelhouseAudioProcessorEditor::fitToScreen (bool placeWindow)
         windowPlacer.placeWithin (area);
 }
 
+juce::Rectangle<int> ReelhouseAudioProcessorEditor::findAvailableArea() const
+{
+    return getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>();
+}
+
 juce::Rectangle<int> ReelhouseAudioProcessorEditor::getRoomForContent (juce::Rectangle<int> availableArea) const
 {
     if (availableArea.isEmpty())
@@ -169,7 +174,7 @@ juce::Rectangle<int> ReelhouseAudioProcessorEditor::getRoomForContent (juce::Rec
 
 bool ReelhouseAudioProcessorEditor::canShowScale (float scale) const
 {
-    const auto area = getAvailableArea != nullptr ? getAvailableArea() : juce::Rectangle<int>();
+    const auto area = findAvailableArea();
     return std::abs (getScaleThatFits (scale, getRoomForContent (area)) - juce::jlimit (minimumScale, maximumScale, scale)) <= scaleTolerance;
 }
 

@@ -134,6 +134,7 @@ private:
     void sizeToContent();
     bool acceptsDrops() const;
     void fitToScreen (bool placeWindow);
+    juce::Rectangle<int> findAvailableArea() const;  // empty without a display or a seam
     juce::Rectangle<int> getRoomForContent (juce::Rectangle<int> availableArea) const;
 
     // Installed before any component exists, so every font of the window maps to our typefaces.

@@ -8,11 +8,6 @@ namespace
     constexpr int frameCheckMs = 50;
     constexpr int frameWaitMs = 5000;
 
-    juce::BorderSize<int> added (juce::BorderSize<int> a, juce::BorderSize<int> b)
-    {
-        return { a.getTop() + b.getTop(), a.getLeft() + b.getLeft(), a.getBottom() + b.getBottom(), a.getRight() + b.getRight() };
-    }
-
     // The space a parent shows around a child. A parent that has not yet followed the child's
     // new size counts as none on that side.
     juce::BorderSize<int> spaceAround (const juce::Component& child, const juce::Component& parent)
@@ -56,23 +51,21 @@ void WindowPlacer::updateWindow()
         top->addComponentListener (this);
 }
 
-juce::BorderSize<int> WindowPlacer::getFrame() const
+juce::ComponentPeer::OptionalBorderSize WindowPlacer::findFrame() const
 {
     if (auto* top = window.getComponent(); top != nullptr && top->isOnDesktop())
         if (auto* peer = top->getPeer())
-            if (const auto frame = peer->getFrameSizeIfPresent())
-                return *frame;
+            return peer->getFrameSizeIfPresent();
 
     return {};
 }
 
-bool WindowPlacer::isFrameKnown() const
+juce::BorderSize<int> WindowPlacer::getFrame() const
 {
-    if (auto* top = window.getComponent(); top != nullptr && top->isOnDesktop())
-        if (auto* peer = top->getPeer())
-            return static_cast<bool> (peer->getFrameSizeIfPresent());
+    if (const auto frame = findFrame())
+        return *frame;
 
-    return false;
+    return {};
 }
 
 juce::BorderSize<int> WindowPlacer::getDecoration() const
@@ -88,12 +81,12 @@ juce::BorderSize<int> WindowPlacer::getDecoration() const
         // A window that wraps its content says what it puts around it, title bar included, even
         // before it has taken the content's size.
         if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (outer); resizable != nullptr && resizable->getContentComponent() == inner)
-            room = added (room, resizable->getContentComponentBorder());
+            room = room.addedTo (resizable->getContentComponentBorder());
         else
-            room = added (room, spaceAround (*inner, *outer));
+            room = room.addedTo (spaceAround (*inner, *outer));
     }
 
-    return added (room, getFrame());
+    return room.addedTo (getFrame());
 }
 
 juce::Rectangle<int> WindowPlacer::getOuterBounds() const
@@ -130,7 +123,7 @@ void WindowPlacer::componentVisibilityChanged (juce::Component& component)
         return;
     }
 
-    if (! isFrameKnown())
+    if (! findFrame())
     {
         frameChecksLeft = frameWaitMs / frameCheckMs;
         startTimer (frameCheckMs);
@@ -160,7 +153,7 @@ void WindowPlacer::timerCallback()
         return;
     }
 
-    if (! isFrameKnown())
+    if (! findFrame())
         return;
 
     stopTimer();

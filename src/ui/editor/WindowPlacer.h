@@ -60,9 +60,9 @@ private:
     void timerCallback() override;
 
     void stopWatching();
-    bool isFrameKnown() const;
     void notifyOwner();
-    juce::BorderSize<int> getFrame() const;
+    juce::ComponentPeer::OptionalBorderSize findFrame() const;  // empty until the window manager tells
+    juce::BorderSize<int> getFrame() const;                     // zero while unknown
 
     juce::Component& content;
     juce::Component::SafePointer<juce::Component> window;

@@ -115,9 +115,9 @@ void THButton::paint (juce::Graphics& g)
 
 void THButton::enablementChanged()
 {
-    // PressableWidget repaints the whole button, so the look it paints is asked for here.
+    // The new opacity is painted over the whole button at once.
     PressableWidget::enablementChanged();
-    shownLook = getCurrentLook();
+    repaintLook();
 }
 
 void THButton::mouseDown (const juce::MouseEvent& e)
